@@ -1,0 +1,201 @@
+#include "framework/SaverFramework.h"
+#include "framework/CommandLine.h"
+#include "framework/ScreenSaver.h"
+#include "resources/resource.h"
+
+#include <stdlib.h>
+
+enum { MOUSE_MOVE_THRESHOLD = 4 };   // pixels, horizontal plus vertical distance
+
+// The framework's own state; the program's lives in SaverState.
+static struct {
+    BOOL preview;
+    BOOL closing;
+    POINT startCursor;
+} framework;
+
+static void CloseSaver(HWND window)
+{
+    if (framework.closing)
+        return;
+    framework.closing = TRUE;
+    PostMessageA(window, WM_CLOSE, 0, 0);
+}
+
+static BOOL MovedPastThreshold()
+{
+    POINT now;
+    if (!GetCursorPos(&now))
+        return FALSE;
+    return abs(now.x - framework.startCursor.x) + abs(now.y - framework.startCursor.y) >
+           MOUSE_MOVE_THRESHOLD;
+}
+
+LRESULT CALLBACK DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!framework.preview) {
+        switch (message) {
+        case WM_SETCURSOR:
+            SetCursor(NULL);
+            return TRUE;
+        case WM_MOUSEMOVE:
+            if (MovedPastThreshold())
+                CloseSaver(window);
+            break;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_XBUTTONDOWN:
+        case WM_POWERBROADCAST:
+            CloseSaver(window);
+            break;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) == WA_INACTIVE)
+                CloseSaver(window);
+            break;
+        case WM_ACTIVATEAPP:
+            if (!wParam)
+                CloseSaver(window);
+            break;
+        case WM_SYSCOMMAND:
+            // The system must not start another saver over this one.
+            if ((wParam & 0xFFF0) == SC_SCREENSAVE)
+                return 0;
+            break;
+        }
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// The class procedure: ScreenSaverProc sees every message but the frame
+// ticks that arrive once closing has begun.
+static LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_TIMER:
+        if (framework.closing)
+            return 0;
+        break;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        break;
+    }
+    return ScreenSaverProc(window, message, wParam, lParam);
+}
+
+static BOOL RegisterSaverClass(HINSTANCE instance)
+{
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = SaverWindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_APP));
+    windowClass.hCursor = NULL;
+    windowClass.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
+    windowClass.lpszClassName = SAVER_WINDOW_CLASS;
+    return RegisterClassA(&windowClass) != 0;
+}
+
+static int RunMessageLoop()
+{
+    MSG message;
+    while (GetMessageA(&message, NULL, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return (int)message.wParam;
+}
+
+static int RunFullScreen(HINSTANCE instance)
+{
+    HWND running = FindWindowA(SAVER_WINDOW_CLASS, NULL);
+    if (running) {
+        SetForegroundWindow(running);
+        return 0;
+    }
+    if (!RegisterSaverClass(instance))
+        return -1;
+
+    framework.preview = FALSE;
+    GetCursorPos(&framework.startCursor);
+    int x = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    int y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    int height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    HWND window = CreateWindowExA(WS_EX_TOPMOST, SAVER_WINDOW_CLASS, "Tavrelle",
+                                  WS_POPUP | WS_VISIBLE, x, y, width, height,
+                                  NULL, NULL, instance, NULL);
+    if (!window)
+        return -1;
+    ShowCursor(FALSE);
+    SetForegroundWindow(window);
+    int code = RunMessageLoop();
+    ShowCursor(TRUE);
+    return code;
+}
+
+static int RunPreview(HINSTANCE instance, HWND parent)
+{
+    if (!parent || !IsWindow(parent))
+        return -1;
+    if (!RegisterSaverClass(instance))
+        return -1;
+
+    framework.preview = TRUE;
+    RECT client;
+    GetClientRect(parent, &client);
+    HWND window = CreateWindowExA(0, SAVER_WINDOW_CLASS, "Preview", WS_CHILD | WS_VISIBLE,
+                                  0, 0, client.right, client.bottom,
+                                  parent, NULL, instance, NULL);
+    if (!window)
+        return -1;
+    return RunMessageLoop();
+}
+
+static int RunConfiguration(HINSTANCE instance, HWND owner)
+{
+    if (RegisterDialogClasses(instance))
+        DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_SETTINGS), owner,
+                        ScreenSaverConfigureDialog, 0);
+    return 0;
+}
+
+// The password dialog belongs to Windows 95 and 98; later systems keep the
+// password in the logon and have no such dialog.
+static int RunPasswordChange(HWND owner)
+{
+    if (!(GetVersion() & 0x80000000))
+        return -1;
+    typedef DWORD(WINAPI * PwdChangePasswordProc)(LPCSTR, HWND, DWORD, DWORD);
+    HMODULE mpr = LoadLibraryA("mpr.dll");
+    if (!mpr)
+        return -1;
+    PwdChangePasswordProc change =
+        (PwdChangePasswordProc)(void *)GetProcAddress(mpr, "PwdChangePasswordA");
+    if (change)
+        change("SCRSAVE", owner, 0, 0);
+    FreeLibrary(mpr);
+    return 0;
+}
+
+int RunScreenSaver(HINSTANCE instance, const char *commandLine)
+{
+    SaverCommand command = ParseCommandLine(commandLine);
+    HWND window = (HWND)(ULONG_PTR)command.window;
+    switch (command.mode) {
+    case ModeConfigure:
+        return RunConfiguration(instance, NULL);
+    case ModeConfigureOwned:
+        return RunConfiguration(instance, window && IsWindow(window) ? window : GetForegroundWindow());
+    case ModeFullScreen:
+        return RunFullScreen(instance);
+    case ModePreview:
+        return RunPreview(instance, window);
+    case ModePassword:
+        return RunPasswordChange(window);
+    case ModeInvalid:
+        break;
+    }
+    return -1;
+}

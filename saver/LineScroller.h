@@ -1,0 +1,12 @@
+// The line scroller: file lines rising pixel by pixel through the line ring.
+#ifndef TAVRELLE_LINE_SCROLLER_H
+#define TAVRELLE_LINE_SCROLLER_H
+
+#include "saver/SaverState.h"
+
+int ExpandTabs(char *line, int capacity, int tabLength);
+int OpenCurrentFile();
+void ScrollStep();
+void PacedStep();
+
+#endif

@@ -1,0 +1,8 @@
+#include "saver/SaverState.h"
+
+static SaverState theSaverState;
+
+SaverState *GetSaverState()
+{
+    return &theSaverState;
+}

@@ -1,0 +1,60 @@
+// The one record of settings and run-time state, shared by the saver window,
+// the line scroller, the staff roll, the text library and the settings dialog.
+#ifndef TAVRELLE_SAVER_STATE_H
+#define TAVRELLE_SAVER_STATE_H
+
+#include <windows.h>
+#include <commdlg.h>
+#include <stdio.h>
+
+enum {
+    LINE_BUFFER_SIZE = 4096,   // one line of at most 4095 bytes and its terminator
+    FOLDER_TEXT_SIZE = 261,    // a folder setting: 260 characters and a terminator
+    LEFT_MARGIN = 10,          // x of every scrolled line
+    EXTRA_SLOTS = 2,           // slots beyond the whole pitches that fit the client height
+    MEASURE_PADDING = 16       // added to every measured text width
+};
+
+// fileState
+enum { NeedFile = 0, Reading = 1, Draining = 2 };
+
+struct SaverState {
+    LOGFONTA logFont;
+    CHOOSEFONTA chooseFont;        // lpLogFont points at logFont; rgbColors is the text colour
+    char **lineSlots;              // the line ring: slotCount pointers to LINE_BUFFER_SIZE buffers
+    int slotCount;
+    int scrollOffset;
+    int fileState;
+    int tabLength;
+    int verticalMargin;
+    int textHeight;
+    FILE *currentFile;
+    char textFolder[FOLDER_TEXT_SIZE];
+    char **fileList;               // capacity: the next multiple of 1024 above fileCount
+    int fileCount;
+    int fileIndex;
+    int searchSubfolders;
+    HWND window;
+    HINSTANCE instance;
+    HDC memoryDC;
+    HBITMAP surfaceBitmap;
+    unsigned char *surfacePixels;
+    int scrollSpeed;
+    int timerInterval;
+    int poseSeconds;
+    int displayOrder;
+    int fileKind;
+    int afterImage;
+    int effect;
+    int changeTime;
+    char soundFolder[FOLDER_TEXT_SIZE];
+    int soundSearchSubfolders;
+    int soundMedia;
+    int soundOrder;
+    HCURSOR linkCursor;
+    int maxSearchFiles;
+};
+
+SaverState *GetSaverState();
+
+#endif

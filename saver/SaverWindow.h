@@ -1,0 +1,21 @@
+// The saver window's record life: InitSaver makes the surface and loads the
+// settings, FreeSaver releases what InitSaver and the display made.
+#ifndef TAVRELLE_SAVER_WINDOW_H
+#define TAVRELLE_SAVER_WINDOW_H
+
+#include "saver/SaverState.h"
+
+#define FRAME_TIMER_ID 0x7FFF
+
+// Process-wide, outside the record: InitSaver leaves them alone.
+extern int lineBuffersPending;   // set at start; cleared when the line buffers are made
+extern int drainCount;           // blank lines appended while Draining
+
+void InitSaver(HWND window);
+void FreeSaver();
+// Measures text in logFont on memoryDC: *width gets cx + 16, textHeight gets cy.
+// Returns the slot count for the current client height.
+int MeasureText(const char *text, int *width);
+void FreeStringArray(char **array, int n);
+
+#endif

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing need on a Debian 12 machine, as root.
+# Safe to run again: every step checks first.
+set -euo pipefail
+
+need_root() {
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "setup.sh: run as root (it installs Debian packages)" >&2
+        exit 1
+    fi
+}
+
+packages=(
+    cmake make ninja-build
+    g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-tools
+    wine wine32:i386
+    xvfb xdotool x11-utils imagemagick
+    fonts-ipafont-gothic
+    locales
+    googletest
+)
+
+missing=()
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    need_root
+    dpkg --add-architecture i386
+    missing=("${packages[@]}")
+else
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+fi
+
+if [ "${#missing[@]}" -gt 0 ]; then
+    need_root
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update
+    apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+    need_root
+    sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' >> /etc/locale.gen
+    locale-gen
+fi

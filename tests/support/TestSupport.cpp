@@ -1,0 +1,138 @@
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+std::string UnixToDosPath(const char *unixPath)
+{
+    std::string path = "Z:";
+    for (const char *p = unixPath; *p; ++p)
+        path += (*p == '/') ? '\\' : *p;
+    return path;
+}
+
+std::string ScreenSaverPath()
+{
+    return UnixToDosPath(TAVRELLE_SCR_UNIX_PATH);
+}
+
+std::string SourceTreePath()
+{
+    return UnixToDosPath(TAVRELLE_SOURCE_UNIX_PATH);
+}
+
+TempFolder::TempFolder()
+{
+    static unsigned serial = 0;
+    char base[MAX_PATH];
+    GetTempPathA(sizeof base, base);
+    char name[MAX_PATH];
+    for (;;) {
+        snprintf(name, sizeof name, "%stavrelle-%lu-%u", base, GetCurrentProcessId(), serial++);
+        if (CreateDirectoryA(name, NULL))
+            break;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) {
+            ADD_FAILURE() << "cannot make " << name;
+            break;
+        }
+    }
+    path = name;
+}
+
+TempFolder::~TempFolder()
+{
+    RemoveTree(path);
+}
+
+void WriteBytes(const std::string &path, const std::string &bytes)
+{
+    FILE *file = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(file != NULL) << path;
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+}
+
+std::string ReadBytes(const std::string &path)
+{
+    std::string bytes;
+    FILE *file = fopen(path.c_str(), "rb");
+    if (!file)
+        return bytes;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, n);
+    fclose(file);
+    return bytes;
+}
+
+void MakeFolder(const std::string &path)
+{
+    ASSERT_TRUE(CreateDirectoryA(path.c_str(), NULL)) << path;
+}
+
+void RemoveTree(const std::string &path)
+{
+    WIN32_FIND_DATAA entry;
+    HANDLE listing = FindFirstFileA((path + "\\*").c_str(), &entry);
+    if (listing != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = entry.cFileName;
+            if (name == "." || name == "..")
+                continue;
+            std::string child = path + "\\" + name;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+                SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                RemoveTree(child);
+            else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveDirectoryA(child.c_str());
+            else
+                DeleteFileA(child.c_str());
+        } while (FindNextFileA(listing, &entry));
+        FindClose(listing);
+    }
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    RemoveDirectoryA(path.c_str());
+}
+
+void PumpMessages()
+{
+    MSG message;
+    while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+TestWindow::TestWindow(int clientWidth, int clientHeight, WNDPROC procedure)
+{
+    char className[64];
+    static unsigned serial = 0;
+    snprintf(className, sizeof className, "TavrelleTestWindow%u", serial++);
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleA(NULL);
+    windowClass.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
+    windowClass.lpszClassName = className;
+    RegisterClassA(&windowClass);
+    RECT frame = { 0, 0, clientWidth, clientHeight };
+    AdjustWindowRect(&frame, WS_POPUP, FALSE);
+    window = CreateWindowExA(0, className, "test", WS_POPUP | WS_VISIBLE, 0, 0,
+                             frame.right - frame.left, frame.bottom - frame.top,
+                             NULL, NULL, windowClass.hInstance, NULL);
+    PumpMessages();
+}
+
+TestWindow::~TestWindow()
+{
+    if (IsWindow(window))
+        DestroyWindow(window);
+    PumpMessages();
+}
+
+DWORD GdiObjectCount()
+{
+    return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+}

@@ -1,0 +1,54 @@
+// Helpers shared by the tests: real folders, real files, real windows.
+#ifndef TAVRELLE_TEST_SUPPORT_H
+#define TAVRELLE_TEST_SUPPORT_H
+
+#include <windows.h>
+#include <string>
+
+// The built screen saver and the source tree, as Windows paths.
+std::string ScreenSaverPath();
+std::string SourceTreePath();
+std::string UnixToDosPath(const char *unixPath);
+
+// A fresh folder under the temporary folder, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder &) = delete;
+    TempFolder &operator=(const TempFolder &) = delete;
+
+    const std::string &Path() const { return path; }
+    // Path of a name inside the folder; "a\\b.txt" makes no folder by itself.
+    std::string operator/(const std::string &name) const { return path + "\\" + name; }
+
+private:
+    std::string path;
+};
+
+void WriteBytes(const std::string &path, const std::string &bytes);
+std::string ReadBytes(const std::string &path);
+void MakeFolder(const std::string &path);
+void RemoveTree(const std::string &path);
+
+// Dispatches every message waiting for this thread.
+void PumpMessages();
+
+// A visible top-level window with the given client size, destroyed with the object.
+class TestWindow {
+public:
+    TestWindow(int clientWidth, int clientHeight, WNDPROC procedure = DefWindowProcA);
+    ~TestWindow();
+    TestWindow(const TestWindow &) = delete;
+    TestWindow &operator=(const TestWindow &) = delete;
+
+    HWND Handle() const { return window; }
+
+private:
+    HWND window;
+};
+
+// Number of GDI objects this process holds.
+DWORD GdiObjectCount();
+
+#endif
