@@ -9,4 +9,4 @@ configure_and_build
 ensure_wine_prefix
 ensure_display
 trap stop_private_display EXIT
-ctest --test-dir "$repo_root/build" --output-on-failure -j "$(nproc)" "$@"
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" "$@"

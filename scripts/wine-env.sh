@@ -1,7 +1,9 @@
 # Sourced by the scripts: a private 32-bit Wine prefix in build/ and a
 # Japanese locale, so that the ANSI code page is 932.
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-export WINEPREFIX="$repo_root/build/wineprefix"
+# TAVRELLE_BUILD_DIR lets several work trees or developers build side by side.
+build_dir="${TAVRELLE_BUILD_DIR:-$repo_root/build}"
+export WINEPREFIX="$build_dir/wineprefix"
 export WINEARCH=win32
 export WINEDEBUG=-all
 export LANG=ja_JP.UTF-8
@@ -48,8 +50,8 @@ stop_private_display() {
 }
 
 configure_and_build() {
-    cmake -S "$repo_root" -B "$repo_root/build" \
+    cmake -S "$repo_root" -B "$build_dir" \
         -DCMAKE_TOOLCHAIN_FILE="$repo_root/cmake/mingw-i686.cmake" \
         -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$repo_root/build" -j "$(nproc)"
+    cmake --build "$build_dir" -j "$(nproc)"
 }

@@ -1,0 +1,6 @@
+// Placeholder until the text library lands.
+#include "library/TextLibrary.h"
+
+void BuildLibrary() {}
+void SortLibrary() {}
+void ShuffleLibrary() {}
