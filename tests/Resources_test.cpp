@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <stdio.h>
+#include <string.h>
+#include <string>
 
 TEST(Resources, DescriptionStringIsTheNameTheSystemListShows)
 {
@@ -60,13 +63,20 @@ TEST(Resources, JapaneseTextsReadBackAsCodePage932)
     };
     for (size_t i = 0; i < sizeof labels / sizeof labels[0]; ++i) {
         bool found = false;
+        std::string seen;
         for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
             char label[64] = "";
             GetWindowTextA(child, label, sizeof label);
-            if (lstrcmpA(label, labels[i]) == 0)
+            if (strcmp(label, labels[i]) == 0)
                 found = true;
+            for (const unsigned char *p = (const unsigned char *)label; *p; ++p) {
+                char hex[4];
+                snprintf(hex, sizeof hex, "%02X ", *p);
+                seen += hex;
+            }
+            seen += "| ";
         }
-        EXPECT_TRUE(found) << "row " << i;
+        EXPECT_TRUE(found) << "row " << i << ", labels: " << seen;
     }
     DestroyWindow(dialog);
 }
