@@ -1,11 +1,71 @@
-// Placeholder until the display engine lands: a black window.
-#include "framework/ScreenSaver.h"
+// The saver window: the record's life from WM_CREATE to WM_DESTROY, and the
+// frame timer that drives the line scroller or the staff roll.
 #include "saver/SaverWindow.h"
+#include "framework/ScreenSaver.h"
+#include "library/TextLibrary.h"
+#include "saver/LineScroller.h"
+#include "saver/StaffRoll.h"
+#include "settings/SettingsStore.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 int lineBuffersPending = 1;
 int drainCount = 0;
+
+// GDI keeps coordinates within 27 bits; a larger pitch would put every slot
+// but the first outside the drawable range anyway.
+enum { MAX_LINE_PITCH = (1 << 27) - 1 };
+
+static const char MEASURE_SAMPLE[] = "DUMY";
+
+static int ClientHeight(HWND window)
+{
+    RECT client = { 0, 0, 0, 0 };
+    GetClientRect(window, &client);
+    return client.bottom - client.top;
+}
+
+int LinePitch()
+{
+    const SaverState *state = GetSaverState();
+    long long pitch = (long long)state->textHeight + state->verticalMargin;
+    if (pitch < 1)
+        pitch = state->textHeight >= 1 ? state->textHeight : 1;
+    if (pitch > MAX_LINE_PITCH)
+        pitch = MAX_LINE_PITCH;
+    return (int)pitch;
+}
+
+// The surface starts black: it is initialised from zeroed 24-bit pixels, which
+// the record keeps until FreeSaver.
+static void CreateSurface(SaverState *state)
+{
+    RECT client = { 0, 0, 0, 0 };
+    GetClientRect(state->window, &client);
+    int width = client.right - client.left;
+    int height = client.bottom - client.top;
+
+    BITMAPINFOHEADER header;
+    ZeroMemory(&header, sizeof header);
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = height;   // positive: bottom-up
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+
+    size_t rowBytes = ((size_t)width * 3 + 3) / 4 * 4;
+    state->surfacePixels = (unsigned char *)calloc(rowBytes * (size_t)height, 1);
+
+    HDC windowDC = GetDC(state->window);
+    state->surfaceBitmap = CreateDIBitmap(windowDC, &header, CBM_INIT, state->surfacePixels,
+                                          (const BITMAPINFO *)&header, DIB_RGB_COLORS);
+    state->memoryDC = CreateCompatibleDC(windowDC);
+    // Stays selected for the record's life; deleting memoryDC in FreeSaver lets it go.
+    SelectObject(state->memoryDC, state->surfaceBitmap);
+    ReleaseDC(state->window, windowDC);
+}
 
 void InitSaver(HWND window)
 {
@@ -13,16 +73,51 @@ void InitSaver(HWND window)
     ZeroMemory(state, sizeof *state);
     state->window = window;
     state->instance = (HINSTANCE)GetWindowLongPtrA(window, GWLP_HINSTANCE);
+    CreateSurface(state);
+    LoadSettings();
+    int width = 0;
+    state->slotCount = MeasureText(MEASURE_SAMPLE, &width);
+    // The buffers come with the first file opened (or the staff roll).
+    state->lineSlots = (char **)calloc((size_t)state->slotCount, sizeof(char *));
 }
 
 void FreeSaver()
 {
+    SaverState *state = GetSaverState();
+    FreeStringArray(state->fileList, state->fileCount);
+    state->fileList = NULL;
+    FreeStringArray(state->lineSlots, state->slotCount);
+    state->lineSlots = NULL;
+    if (state->currentFile) {
+        fclose(state->currentFile);
+        state->currentFile = NULL;
+    }
+    free(state->surfacePixels);
+    state->surfacePixels = NULL;
+    if (state->memoryDC) {
+        DeleteDC(state->memoryDC);
+        state->memoryDC = NULL;
+    }
+    if (state->surfaceBitmap) {
+        DeleteObject(state->surfaceBitmap);
+        state->surfaceBitmap = NULL;
+    }
 }
 
-int MeasureText(const char *, int *width)
+int MeasureText(const char *text, int *width)
 {
-    *width = 16;
-    return 2;
+    SaverState *state = GetSaverState();
+    SIZE extent = { 0, 0 };
+    HFONT font = CreateFontIndirectA(&state->logFont);
+    HGDIOBJ previous = SelectObject(state->memoryDC, font);
+    GetTextExtentPoint32A(state->memoryDC, text, (int)strlen(text), &extent);
+    SelectObject(state->memoryDC, previous);
+    DeleteObject(font);
+
+    if (width)
+        *width = extent.cx + MEASURE_PADDING;
+    state->textHeight = extent.cy;
+    return ClientHeight(state->window) / LinePitch() + EXTRA_SLOTS;
 }
 
 void FreeStringArray(char **array, int n)
@@ -34,7 +129,46 @@ void FreeStringArray(char **array, int n)
     free(array);
 }
 
+static void OnCreate(HWND window)
+{
+    InitSaver(window);
+    BuildLibrary();
+    SaverState *state = GetSaverState();
+    if (state->fileCount <= 0) {
+        StaffRollStart();
+    } else {
+        if (state->displayOrder == 1)
+            ShuffleLibrary();
+        else
+            SortLibrary();
+        // On failure fileState stays NeedFile and the first step moves on to entry 1.
+        if (OpenCurrentFile())
+            state->fileState = Reading;
+    }
+    SetTimer(window, FRAME_TIMER_ID, (UINT)state->timerInterval, NULL);
+}
+
+static void OnTimer()
+{
+    if (GetSaverState()->fileCount <= 0)
+        StaffRollStep();
+    else
+        PacedStep();
+}
+
+static void OnDestroy(HWND window)
+{
+    FreeSaver();
+    KillTimer(window, FRAME_TIMER_ID);
+    PostQuitMessage(0);
+}
+
 LRESULT CALLBACK ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    switch (message) {
+    case WM_CREATE:  OnCreate(window); break;
+    case WM_TIMER:   OnTimer(); break;   // whatever the timer's id
+    case WM_DESTROY: OnDestroy(window); break;
+    }
     return DefScreenSaverProc(window, message, wParam, lParam);
 }

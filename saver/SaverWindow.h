@@ -12,10 +12,19 @@ extern int lineBuffersPending;   // set at start; cleared when the line buffers 
 extern int drainCount;           // blank lines appended while Draining
 
 void InitSaver(HWND window);
+// Releases what InitSaver and the display made and nulls those handles, so a
+// second call does nothing; the settings fields keep their values.
 void FreeSaver();
 // Measures text in logFont on memoryDC: *width gets cx + 16, textHeight gets cy.
 // Returns the slot count for the current client height.
 int MeasureText(const char *text, int *width);
 void FreeStringArray(char **array, int n);
+
+// The line pitch, textHeight + verticalMargin. The settings store passes a
+// hand-edited VERTICAL_MARGIN through unchecked, so this is where it is made
+// safe: a pitch below 1 becomes the text height alone (the margin taken as 0),
+// and 1 when even that is below 1. The pitch is also kept within the range of
+// GDI coordinates, so that no y of a slot overflows.
+int LinePitch();
 
 #endif

@@ -1,0 +1,574 @@
+// The line scroller on a real window: tab expansion, what enters the ring step
+// by step from real files, where lines are drawn, the pacing by speed.
+#include "saver/LineScroller.h"
+#include "saver/SaverWindow.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <io.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+namespace {
+
+const COLORREF GREEN = RGB(0, 255, 0);
+
+// Failure messages show long lines by their size and start only.
+std::string Describe(const std::string &line)
+{
+    if (line.size() <= 40)
+        return "\"" + line + "\"";
+    return std::to_string(line.size()) + " bytes \"" + line.substr(0, 16) + "...\"";
+}
+
+// A small upright font without smoothing, so that a lit pixel is exactly the text colour.
+void SetTestFont(SaverState *state, int margin)
+{
+    ZeroMemory(&state->logFont, sizeof state->logFont);
+    state->logFont.lfHeight = -14;
+    state->logFont.lfWeight = FW_NORMAL;
+    state->logFont.lfCharSet = SHIFTJIS_CHARSET;
+    state->logFont.lfQuality = NONANTIALIASED_QUALITY;
+    lstrcpynA(state->logFont.lfFaceName, "IPAGothic", LF_FACESIZE);
+    state->chooseFont.lStructSize = sizeof state->chooseFont;
+    state->chooseFont.lpLogFont = &state->logFont;
+    state->chooseFont.rgbColors = GREEN;
+    state->verticalMargin = margin;
+}
+
+// The record as WM_CREATE leaves it for a library given by hand: the settings
+// the tests need put in after InitSaver, the ring sized for them as InitSaver
+// sizes it, entry 0 opened.
+class Scroller {
+public:
+    Scroller(int width, int height, const std::vector<std::string> &library, int margin = 3)
+        : window(width, height)
+    {
+        InitSaver(window.Handle());
+        state = GetSaverState();
+        SetTestFont(state, margin);
+        state->tabLength = 4;
+        state->scrollSpeed = 100;
+        FreeStringArray(state->lineSlots, state->slotCount);
+        int unused;
+        state->slotCount = MeasureText("DUMY", &unused);
+        state->lineSlots = (char **)calloc((size_t)state->slotCount, sizeof(char *));
+        drainCount = 0;
+
+        state->fileList = (char **)calloc(library.size() + 1, sizeof(char *));
+        for (size_t i = 0; i < library.size(); ++i) {
+            state->fileList[i] = (char *)malloc(library[i].size() + 1);
+            memcpy(state->fileList[i], library[i].c_str(), library[i].size() + 1);
+        }
+        state->fileCount = (int)library.size();
+        if (OpenCurrentFile())
+            state->fileState = Reading;
+    }
+    ~Scroller() { FreeSaver(); }
+    Scroller(const Scroller &) = delete;
+    Scroller &operator=(const Scroller &) = delete;
+
+    int Pitch() const { return state->textHeight + state->verticalMargin; }
+    std::string Last() const { return state->lineSlots[state->slotCount - 1]; }
+
+    // The lines in the order they enter the ring. A line has entered when a
+    // frame has been drawn with it in the last slot and the offset is 1: right
+    // after a turn, or after a file's first line was read.
+    std::vector<std::string> Entered(size_t count)
+    {
+        std::vector<std::string> lines;
+        for (int step = 0; lines.size() < count && step < 200000; ++step) {
+            ScrollStep();
+            if (state->scrollOffset == 1)
+                lines.push_back(Last());
+        }
+        return lines;
+    }
+
+    void StepUntilState(int fileState)
+    {
+        for (int step = 0; state->fileState != fileState && step < 200000; ++step)
+            ScrollStep();
+        ASSERT_EQ(fileState, state->fileState);
+    }
+
+    TestWindow window;
+    SaverState *state;
+};
+
+void ExpectLines(const std::vector<std::string> &expected, const std::vector<std::string> &actual)
+{
+    ASSERT_EQ(expected.size(), actual.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(expected[i] == actual[i])
+            << "line " << i << ": expected " << Describe(expected[i]) << ", got " << Describe(actual[i]);
+}
+
+std::vector<std::string> Blanks(int n)
+{
+    return std::vector<std::string>((size_t)n, std::string());
+}
+
+void Append(std::vector<std::string> &to, const std::vector<std::string> &lines)
+{
+    to.insert(to.end(), lines.begin(), lines.end());
+}
+
+// A device-independent copy of what a DC shows, for reading pixels back.
+class Snapshot {
+public:
+    Snapshot(HDC source, int width, int height) : width(width), height(height)
+    {
+        BITMAPINFO info;
+        ZeroMemory(&info, sizeof info);
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;   // top-down
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void *bits = NULL;
+        HDC dc = CreateCompatibleDC(source);
+        HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+        HGDIOBJ previous = SelectObject(dc, bitmap);
+        BitBlt(dc, 0, 0, width, height, source, 0, 0, SRCCOPY);
+        GdiFlush();
+        pixels.assign((const DWORD *)bits, (const DWORD *)bits + (size_t)width * height);
+        SelectObject(dc, previous);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    COLORREF At(int x, int y) const
+    {
+        DWORD p = pixels[(size_t)y * width + x];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+    bool Lit(int x, int y) const { return At(x, y) != RGB(0, 0, 0); }
+    bool RowLit(int y) const
+    {
+        for (int x = 0; x < width; ++x)
+            if (Lit(x, y))
+                return true;
+        return false;
+    }
+    bool ColumnLit(int x) const
+    {
+        for (int y = 0; y < height; ++y)
+            if (Lit(x, y))
+                return true;
+        return false;
+    }
+    bool operator==(const Snapshot &other) const { return pixels == other.pixels; }
+
+    const int width, height;
+
+private:
+    std::vector<DWORD> pixels;
+};
+
+// Which rows and columns the platform lights for a text drawn at (0, 0) in
+// the record's font.
+struct Ink {
+    std::vector<bool> rows, columns;
+    bool Row(int y) const { return y >= 0 && y < (int)rows.size() && rows[(size_t)y]; }
+    bool Column(int x) const { return x >= 0 && x < (int)columns.size() && columns[(size_t)x]; }
+    bool Any() const { return std::find(rows.begin(), rows.end(), true) != rows.end(); }
+};
+
+Ink InkOf(const SaverState *state, const char *text, int width, int height)
+{
+    HDC screen = GetDC(NULL);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ previousBitmap = SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, width, height, BLACKNESS);
+    HFONT font = CreateFontIndirectA(&state->logFont);
+    HGDIOBJ previousFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GREEN);
+    TextOutA(dc, 0, 0, text, (int)strlen(text));
+    Snapshot shot(dc, width, height);
+    SelectObject(dc, previousFont);
+    DeleteObject(font);
+    SelectObject(dc, previousBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(NULL, screen);
+
+    Ink ink;
+    for (int y = 0; y < height; ++y)
+        ink.rows.push_back(shot.RowLit(y));
+    for (int x = 0; x < width; ++x)
+        ink.columns.push_back(shot.ColumnLit(x));
+    return ink;
+}
+
+std::string Pattern(size_t n)
+{
+    std::string bytes;
+    for (size_t i = 0; i < n; ++i)
+        bytes += (char)('a' + i % 26);
+    return bytes;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+TEST(ExpandTabs, ExpandsToTabStopsOrLeavesTheLineAsItWas)
+{
+    const std::string tab4092 = "\t" + std::string(4090, 'y') + "\n";   // read as 4092 bytes
+    const std::string tab4093 = "\t" + std::string(4091, 'y') + "\n";   // read as 4093 bytes
+    struct Row {
+        int tabLength;
+        int capacity;
+        std::string line;
+        std::string expected;
+        int result;
+    } rows[] = {
+        /* 0 */ { 4, 4096, "a\tb", "a   b", 1 },
+        /* 1 */ { 4, 4096, "abcd\tx", "abcd    x", 1 },
+        /* 2 */ { 4, 4096, "\t\tint x;", "        int x;", 1 },
+        /* 3 */ { 4, 4096, "ab\tc\td", "ab  c   d", 1 },
+        /* 4 */ { 1, 4096, "a\tb\t\tc", "a b  c", 1 },
+        /* 5 */ { 4, 4096, "\x81\xa1\tx", "\x81\xa1  x", 1 },   // a double-byte character counts two
+        /* 6 */ { 4, 4096, "no tabs", "no tabs", 1 },
+        /* 7 */ { 4, 4096, "", "", 1 },
+        /* 8 */ { 4, 4096, tab4092, "    " + std::string(4090, 'y') + "\n", 1 },
+        /* 9 */ { 4, 4096, tab4093, tab4093, 0 },
+        /* 10 */ { 4, 10, "\t\tz", "        z", 1 },   // fills the capacity exactly
+        /* 11 */ { 4, 9, "\t\tz", "\t\tz", 0 },       // the second tab no longer fits
+        /* 12 */ { 8, 8, "ab\tcd", "ab\tcd", 0 },
+        /* 13 */ { 0, 4096, "a\tb", "a\tb", 0 },      // a tab length the store would not load
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        const Row &row = rows[i];
+        const size_t guard = 16;
+        std::vector<char> buffer((size_t)row.capacity + guard, (char)0xCC);
+        memcpy(&buffer[0], row.line.c_str(), row.line.size() + 1);
+        int result = ExpandTabs(&buffer[0], row.capacity, row.tabLength);
+        EXPECT_EQ(row.result, result) << "row " << i;
+        EXPECT_TRUE(row.expected == std::string(&buffer[0]))
+            << "row " << i << ": got " << Describe(&buffer[0]);
+        for (size_t g = 0; g < guard; ++g)
+            ASSERT_EQ((char)0xCC, buffer[(size_t)row.capacity + g]) << "row " << i << " wrote past the capacity";
+    }
+}
+
+TEST(LineScroller, ReadsLinesFileAfterFileAndPassesOverWhatCannotBeRead)
+{
+    TempFolder folder;
+    const std::string longLine = Pattern(5000);
+    WriteBytes(folder / "a.txt", "first\r\nsecond\n\n\tx\nlast");
+    MakeFolder(folder / "folder.txt");
+    WriteBytes(folder / "empty.txt", "");
+    WriteBytes(folder / "long.txt", longLine + "\n");
+    Scroller scroller(240, 120, { folder / "a.txt", folder / "folder.txt", folder / "empty.txt",
+                                  folder / "missing3.txt", folder / "missing4.txt", folder / "long.txt" });
+    const int slots = scroller.state->slotCount;
+    ASSERT_GT(slots, 2);
+
+    std::vector<std::string> expected = { "first", "second", "", "    x", "last" };
+    Append(expected, Blanks(slots + 6));
+    Append(expected, { longLine.substr(0, 4095), longLine.substr(4095) });
+    Append(expected, Blanks(slots + 6));
+    Append(expected, { "first", "second" });   // the library again, in the same order
+    ExpectLines(expected, scroller.Entered(expected.size()));
+}
+
+TEST(LineScroller, EachEntryThatCannotBeShownTakesOneStepAndNoFrame)
+{
+    TempFolder folder;
+    WriteBytes(folder / "a.txt", "only\n");
+    MakeFolder(folder / "folder.txt");
+    WriteBytes(folder / "empty.txt", "");
+    WriteBytes(folder / "f.txt", "six\n");
+    Scroller scroller(200, 80, { folder / "a.txt", folder / "folder.txt", folder / "empty.txt",
+                                 folder / "missing3.txt", folder / "missing4.txt", folder / "f.txt" });
+    SaverState *state = scroller.state;
+    scroller.StepUntilState(Draining);
+    scroller.StepUntilState(NeedFile);
+
+    const COLORREF sentinel = RGB(255, 0, 0);
+    struct Row {
+        int fileIndex;
+        int fileState;
+        bool frame;
+        bool fileOpen;   // an empty file stays open until the next one
+    } rows[] = {
+        /* 0 */ { 1, NeedFile, false, false },
+        /* 1 */ { 2, NeedFile, false, true },
+        /* 2 */ { 3, NeedFile, false, false },
+        /* 3 */ { 4, NeedFile, false, false },
+        /* 4 */ { 5, Reading, true, true },
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        SetPixel(state->memoryDC, 0, 0, sentinel);
+        ScrollStep();
+        EXPECT_EQ(rows[i].fileIndex, state->fileIndex) << "row " << i;
+        EXPECT_EQ(rows[i].fileState, state->fileState) << "row " << i;
+        EXPECT_EQ(rows[i].frame, GetPixel(state->memoryDC, 0, 0) != sentinel) << "row " << i;
+        EXPECT_EQ(rows[i].fileOpen, state->currentFile != NULL) << "row " << i;
+    }
+    EXPECT_EQ("six", scroller.Last());
+    EXPECT_EQ(1, state->scrollOffset);
+}
+
+TEST(LineScroller, AFirstEntryThatCannotBeOpenedLeavesTheFirstFrameToTheNext)
+{
+    TempFolder folder;
+    WriteBytes(folder / "b.txt", "from b\n");
+    Scroller scroller(200, 80, { folder / "missing.txt", folder / "b.txt" });
+    EXPECT_EQ(NeedFile, scroller.state->fileState);
+    ExpectLines({ "from b" }, scroller.Entered(1));
+    EXPECT_EQ(1, scroller.state->fileIndex);
+}
+
+TEST(LineScroller, TheRingTurnsByMovingPointers)
+{
+    TempFolder folder;
+    WriteBytes(folder / "a.txt", "one\ntwo\nthree\n");
+    Scroller scroller(200, 80, { folder / "a.txt" });
+    SaverState *state = scroller.state;
+    while (state->scrollOffset < scroller.Pitch())
+        ScrollStep();
+    std::vector<char *> before(state->lineSlots, state->lineSlots + state->slotCount);
+    ScrollStep();
+    ASSERT_EQ(0, state->scrollOffset);
+    for (int i = 0; i + 1 < state->slotCount; ++i)
+        EXPECT_EQ(before[(size_t)i + 1], state->lineSlots[i]) << "slot " << i;
+    EXPECT_EQ(before[0], state->lineSlots[state->slotCount - 1]);
+    EXPECT_EQ("two", scroller.Last());
+}
+
+TEST(LineScroller, DrawsEverySlotAtTheLeftMarginOnePitchApartInTheTextColour)
+{
+    TempFolder folder;
+    const char *line = "\x81\xa1\x81\xa1W";   // two full squares and a letter
+    std::string text;
+    for (int i = 0; i < 20; ++i)
+        text += std::string(line) + "\n";
+    WriteBytes(folder / "a.txt", text);
+    const int width = 240, height = 120;
+    Scroller scroller(width, height, { folder / "a.txt" });
+    SaverState *state = scroller.state;
+    const int pitch = scroller.Pitch();
+    const Ink ink = InkOf(state, line, width, height);
+    ASSERT_TRUE(ink.Any());
+
+    // Enough turns that the ring is full and a line is cut by the top edge,
+    // then offsets on both sides of the middle of a pitch.
+    for (int i = 0; i < (state->slotCount + 1) * (pitch + 1) + 3; ++i)
+        ScrollStep();
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < pitch / 2; ++i)
+            ScrollStep();
+        int drawn = state->scrollOffset;
+        ScrollStep();
+        ASSERT_EQ(drawn + 1, state->scrollOffset);
+        Snapshot frame(state->memoryDC, width, height);
+
+        for (int y = 0; y < height; ++y) {
+            bool inLine = false;
+            for (int i = 0; i < state->slotCount; ++i)
+                inLine = inLine || ink.Row(y - (i * pitch - drawn));
+            EXPECT_EQ(inLine, frame.RowLit(y)) << "row " << y << " at offset " << drawn;
+        }
+        for (int x = 0; x < width; ++x)
+            EXPECT_EQ(ink.Column(x - LEFT_MARGIN), frame.ColumnLit(x)) << "column " << x;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (frame.Lit(x, y))
+                    ASSERT_EQ(GREEN, frame.At(x, y)) << x << "," << y;
+
+        // One block transfer: the window shows the surface.
+        HDC windowDC = GetDC(scroller.window.Handle());
+        Snapshot shown(windowDC, width, height);
+        ReleaseDC(scroller.window.Handle(), windowDC);
+        EXPECT_TRUE(shown == frame);
+    }
+}
+
+TEST(LineScroller, AWindowLowerThanOnePitchHasTwoSlotsAndStillScrolls)
+{
+    TempFolder folder;
+    WriteBytes(folder / "a.txt", "\x81\xa1\x81\xa1\n");
+    const int width = 120, height = 6;
+    Scroller scroller(width, height, { folder / "a.txt" });
+    SaverState *state = scroller.state;
+    ASSERT_GT(scroller.Pitch(), height);
+    EXPECT_EQ(2, state->slotCount);
+
+    std::vector<std::string> expected = { "\x81\xa1\x81\xa1" };
+    Append(expected, Blanks(2 + 6));
+    expected.push_back("\x81\xa1\x81\xa1");
+    ExpectLines(expected, scroller.Entered(expected.size()));
+
+    // The line rises into view from below and leaves at the top, one pitch at a time.
+    std::vector<bool> litFrames;
+    for (int i = 0; i < 2 * (scroller.Pitch() + 1); ++i) {
+        ScrollStep();
+        Snapshot frame(state->memoryDC, width, height);
+        bool lit = false;
+        for (int y = 0; y < height; ++y)
+            lit = lit || frame.RowLit(y);
+        litFrames.push_back(lit);
+    }
+    EXPECT_FALSE(litFrames.front());
+    EXPECT_NE(litFrames.end(), std::find(litFrames.begin(), litFrames.end(), true));
+    EXPECT_FALSE(litFrames.back());
+}
+
+TEST(LineScroller, AMarginThatLeavesNoPitchScrollsAtTheTextHeight)
+{
+    TempFolder folder;
+    WriteBytes(folder / "a.txt", "one\ntwo\n");
+    Scroller probe(200, 100, { folder / "a.txt" });
+    const int textHeight = probe.state->textHeight;
+    ASSERT_GT(textHeight, 1);
+
+    const int margins[] = { /* 0 */ -textHeight, /* 1 */ -textHeight - 5, /* 2 */ INT_MIN };
+    for (size_t i = 0; i < sizeof margins / sizeof margins[0]; ++i) {
+        Scroller scroller(200, 100, { folder / "a.txt" }, margins[i]);
+        EXPECT_EQ(textHeight, LinePitch()) << "row " << i;
+        EXPECT_EQ(100 / textHeight + 2, scroller.state->slotCount) << "row " << i;
+        int steps = 0;
+        while (scroller.state->scrollOffset != 0 || steps == 0) {
+            ScrollStep();
+            ++steps;
+            ASSERT_LT(steps, 1000) << "row " << i;
+        }
+        EXPECT_EQ(textHeight + 1, steps) << "row " << i;
+        EXPECT_EQ("two", scroller.Last()) << "row " << i;
+    }
+}
+
+TEST(LineScroller, AReadErrorEndsTheFileWithAMessageOnStandardError)
+{
+    TempFolder folder;
+    // Four whole lines fill the stream's first read of 4096 bytes; then its
+    // system handle goes away under it, so the next read fails. (Wine does not
+    // enforce byte-range locks on reads, so a lock cannot make the fault.)
+    std::string text;
+    for (int i = 0; i < 8; ++i)
+        text += std::string(1023, (char)('p' + i)) + "\n";
+    WriteBytes(folder / "a.txt", text);
+
+    const std::string errorPath = folder / "stderr.txt";
+    fflush(stderr);
+    int savedError = _dup(2);
+    int capture = _open(errorPath.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+    ASSERT_GE(capture, 0);
+    _dup2(capture, 2);
+    std::vector<std::string> entered;
+    int fileState;
+    {
+        Scroller scroller(200, 80, { folder / "a.txt" });
+        CloseHandle((HANDLE)_get_osfhandle(_fileno(scroller.state->currentFile)));
+        entered = scroller.Entered(5);
+        fileState = scroller.state->fileState;
+    }
+    fflush(stderr);
+    _dup2(savedError, 2);
+    _close(savedError);
+    _close(capture);
+
+    std::vector<std::string> expected;
+    for (int i = 0; i < 4; ++i)
+        expected.push_back(std::string(1023, (char)('p' + i)));
+    expected.push_back("");
+    ExpectLines(expected, entered);
+    EXPECT_EQ(Draining, fileState);
+
+    const std::string message = ReadBytes(errorPath);
+    const std::string readError = "\x93\xc7\x82\xdd\x8f\x6f\x82\xb5\x83\x47\x83\x89\x81\x5b";   // 読み出しエラー
+    ASSERT_EQ(readError, message.substr(0, readError.size())) << message;
+    EXPECT_EQ(": ", message.substr(readError.size(), 2)) << message;
+    EXPECT_GT(message.size(), readError.size() + 4) << "no description of the error: " << message;
+}
+
+TEST(PacedStep, StepsPerTickAndSleepBySpeed)
+{
+    TempFolder folder;
+    std::string text;
+    for (int i = 0; i < 50; ++i)
+        text += "line\n";
+    WriteBytes(folder / "a.txt", text);
+    Scroller scroller(160, 60, { folder / "a.txt" });
+    SaverState *state = scroller.state;
+    ASSERT_GT(scroller.Pitch(), 4);
+
+    struct Row {
+        int speed;
+        int pixels;
+        DWORD atLeast, below;   // milliseconds for the quickest of a few ticks
+    } rows[] = {
+        /* 0 */ { 10, 3, 0, 45 },
+        /* 1 */ { 50, 2, 0, 45 },
+        /* 2 */ { 100, 1, 0, 45 },
+        /* 3 */ { 150, 1, 48, 95 },
+        /* 4 */ { 200, 1, 98, 1000 },
+        /* 5 */ { 75, 1, 98, 1000 },   // a hand-edited speed paces like 200
+    };
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        state->scrollSpeed = rows[i].speed;
+        double quickest = 1e9;
+        for (int tick = 0; tick < 3; ++tick) {
+            state->scrollOffset = 0;
+            LARGE_INTEGER start, end;
+            QueryPerformanceCounter(&start);
+            PacedStep();
+            QueryPerformanceCounter(&end);
+            double ms = 1000.0 * (double)(end.QuadPart - start.QuadPart) / (double)frequency.QuadPart;
+            quickest = ms < quickest ? ms : quickest;
+            EXPECT_EQ(rows[i].pixels, state->scrollOffset) << "row " << i;
+        }
+        EXPECT_GE(quickest, rows[i].atLeast) << "row " << i;
+        EXPECT_LT(quickest, rows[i].below) << "row " << i;
+    }
+}
+
+TEST(LineScroller, LineBuffersAreMadeByTheFirstFileOpenedAndServeEveryFile)
+{
+    TempFolder folder;
+    WriteBytes(folder / "a.txt", "a\n");
+    WriteBytes(folder / "empty.txt", "");
+    lineBuffersPending = 1;   // as at the start of a process
+    {
+        Scroller scroller(200, 80, { folder / "missing.txt" });
+        EXPECT_EQ(1, lineBuffersPending);   // nothing opened yet
+        EXPECT_EQ(NULL, scroller.state->lineSlots[0]);
+    }
+    {
+        Scroller scroller(200, 80, { folder / "empty.txt", folder / "a.txt" });
+        EXPECT_EQ(0, lineBuffersPending);   // an empty file is still a file opened
+        std::vector<char *> buffers(scroller.state->lineSlots,
+                                    scroller.state->lineSlots + scroller.state->slotCount);
+        for (size_t i = 0; i < buffers.size(); ++i) {
+            ASSERT_TRUE(buffers[i] != NULL) << "slot " << i;
+            EXPECT_EQ('\0', buffers[i][0]) << "slot " << i;
+        }
+        ExpectLines({ "a" }, scroller.Entered(1));
+        scroller.StepUntilState(NeedFile);
+        ExpectLines({ "a" }, scroller.Entered(1));   // the empty file passed over again
+        std::vector<char *> now(scroller.state->lineSlots, scroller.state->lineSlots + scroller.state->slotCount);
+        std::sort(buffers.begin(), buffers.end());
+        std::sort(now.begin(), now.end());
+        EXPECT_TRUE(buffers == now);
+    }
+    // A record made again in the same process, after FreeSaver took its buffers.
+    {
+        ASSERT_EQ(0, lineBuffersPending);
+        Scroller scroller(200, 80, { folder / "a.txt" });
+        EXPECT_EQ(Reading, scroller.state->fileState);
+        EXPECT_EQ("a", scroller.Last());
+    }
+}
