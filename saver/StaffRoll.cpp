@@ -1,8 +1,178 @@
-// Placeholder until the staff roll lands.
+// The staff roll: what an empty library shows. It borrows the scroller's
+// record, surface and line ring, but always draws in the built-in font,
+// centres every row, moves two pixels a frame and keeps its own 50 ms pace.
 #include "saver/StaffRoll.h"
+#include "saver/SaverWindow.h"
+#include "settings/SettingsStore.h"
+#include "BuildSettings.h"
 
-const char *const StaffRollLines[STAFF_ROLL_ROWS] = {};
+#include <stdlib.h>
+#include <string.h>
+
+#define STAFF_ROLL_TEAM "Tavrelle プロジェクトチーム"
+#define STAFF_ROLL_LEAD "Tavrelle Project 主任開発者"
+
+// The empty rows are the gaps between the blocks: each scrolls past as one
+// blank pitch, so their number and place are part of the layout.
+const char *const StaffRollLines[STAFF_ROLL_ROWS] = {
+    /*  0 */ "◆ Tavrelle Ver 0.01 ◆",
+    /*  1 */ "", "", "", "",
+    /*  5 */ "企画・製作 Tavrelle Project",
+    /*  6 */ "",
+    /*  7 */ TAVRELLE_RIGHTS_NOTICE,
+    /*  8 */ "EMail : " TAVRELLE_MAIL_ADDRESS,
+    /*  9 */ "URL : " TAVRELLE_WEB_ADDRESS,
+    /* 10 */ "", "", "", "", "", "", "", "",
+    /* 18 */ "Program by",
+    /* 19 */ "",
+    /* 20 */ STAFF_ROLL_TEAM,
+    /* 21 */ STAFF_ROLL_LEAD,
+    /* 22 */ "", "",
+    /* 24 */ "黒幕",
+    /* 25 */ "",
+    /* 26 */ STAFF_ROLL_LEAD,
+    /* 27 */ "", "",
+    /* 29 */ "Graphic by",
+    /* 30 */ "",
+    /* 31 */ STAFF_ROLL_TEAM,
+    /* 32 */ "", "",
+    /* 34 */ "Directed by",
+    /* 35 */ "",
+    /* 36 */ STAFF_ROLL_TEAM,
+    /* 37 */ "", "", "", "", "",
+    /* 42 */ "Special Thanks To",
+    /* 43 */ "",
+    /* 44 */ "Tavrelle Project 試験班",
+    /* 45 */ "Tavrelle Project 翻訳班",
+    /* 46 */ "", "",
+    /* 48 */ "Tavrelle Clock 開発委員会",
+    /* 49 */ "Tavrelle Notes 開発委員会",
+    /* 50 */ "Tavrelle 開発委員会",
+    /* 51 */ "",
+    /* 52 */ "Tavrelle Viewer 開発委員会",
+    /* 53 */ "Tavrelle Calendar 開発委員会",
+    /* 54 */ "Tavrelle Paint 開発委員会",
+    /* 55 */ "", "",
+    /* 57 */ "Tavrelle Tools シリーズ開発委員会",
+    /* 58 */ "Tavrelle Games シリーズ開発委員会",
+    /* 59 */ "", "",
+    /* 61 */ "Tavrelle Project 友の会",
+    /* 62 */ "",
+    /* 63 */ STAFF_ROLL_TEAM " ファンクラブ",
+    /* 64 */ "",
+    /* 65 */ "Tavrelle Project 文書化チーム",
+    /* 66 */ "", "", "", "", "", "", "", ""
+};
+
 int StaffRollNext = 1;
 
-void StaffRollStart() {}
-void StaffRollStep() {}
+static const char MEASURE_SAMPLE[] = "DUMY";
+
+int CentredX(int clientWidth, int measuredWidth)
+{
+    return (clientWidth - measuredWidth) / 2 + LEFT_MARGIN;
+}
+
+static void CopyRow(char *slot, int row)
+{
+    lstrcpynA(slot, StaffRollLines[row], LINE_BUFFER_SIZE);
+}
+
+void StaffRollStart()
+{
+    SaverState *state = GetSaverState();
+    // The roll is the program's own credits: the user's font, colour and
+    // margin are overridden for this run only; nothing is saved.
+    ApplyDefaultFont();
+    int width = 0;
+    int slotCount = MeasureText(MEASURE_SAMPLE, &width);
+
+    // The array InitSaver sized for the user's font holds no buffers yet.
+    FreeStringArray(state->lineSlots, state->slotCount);
+    state->slotCount = slotCount;
+    state->lineSlots = (char **)calloc((size_t)slotCount, sizeof(char *));
+    for (int i = 0; i < slotCount; ++i)
+        state->lineSlots[i] = (char *)calloc(LINE_BUFFER_SIZE, 1);
+    CopyRow(state->lineSlots[slotCount - 1], 0);
+}
+
+static void ClearSurface(HDC dc, int width, int height)
+{
+    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+    HGDIOBJ previous = SelectObject(dc, black);
+    Rectangle(dc, 0, 0, width, height);
+    SelectObject(dc, previous);
+    DeleteObject(black);
+}
+
+// Draws the ring at the current offset; the display font is selected.
+// MeasureText rewrites textHeight as it goes, which is why the pitch comes in
+// fixed for the frame.
+static void DrawRing(SaverState *state, int clientWidth, int pitch)
+{
+    for (int i = 0; i < state->slotCount; ++i) {
+        const char *text = state->lineSlots[i];
+        int length = (int)strlen(text);
+        int x = LEFT_MARGIN;
+        if (length > 0) {
+            int width = 0;
+            MeasureText(text, &width);
+            x = CentredX(clientWidth, width);
+        }
+        TextOutA(state->memoryDC, x, i * pitch - state->scrollOffset, text, length);
+    }
+}
+
+// Two pixels a frame. The frame that reaches the pitch was drawn with the old
+// ring, so the rotation lands on offset 1, not 0.
+static void AdvanceRoll(SaverState *state, int pitch)
+{
+    if (state->scrollOffset < pitch) {
+        state->scrollOffset += 1;
+    } else {
+        state->scrollOffset = 0;
+        char *first = state->lineSlots[0];
+        memmove(state->lineSlots, state->lineSlots + 1,
+                (size_t)(state->slotCount - 1) * sizeof(char *));
+        state->lineSlots[state->slotCount - 1] = first;
+        int row = StaffRollNext < STAFF_ROLL_ROWS ? StaffRollNext : 0;
+        CopyRow(first, row);
+        StaffRollNext = row + 1;
+    }
+    state->scrollOffset += 1;
+}
+
+void StaffRollStep()
+{
+    SaverState *state = GetSaverState();
+    HDC windowDC = GetDC(state->window);
+    DWORD frameStart = GetTickCount();
+
+    RECT client = { 0, 0, 0, 0 };
+    GetClientRect(state->window, &client);
+    int width = client.right - client.left;
+    int height = client.bottom - client.top;
+    ClearSurface(state->memoryDC, width, height);
+
+    SetBkMode(state->memoryDC, TRANSPARENT);
+    const LOGFONTA *description = state->chooseFont.lpLogFont ? state->chooseFont.lpLogFont
+                                                               : &state->logFont;
+    HFONT font = CreateFontIndirectA(description);
+    HGDIOBJ previousFont = SelectObject(state->memoryDC, font);
+    SetTextColor(state->memoryDC, state->chooseFont.rgbColors);
+
+    int pitch = state->textHeight + state->verticalMargin;
+    DrawRing(state, width, pitch);
+    AdvanceRoll(state, pitch);
+
+    SelectObject(state->memoryDC, previousFont);
+    DeleteObject(font);
+    BitBlt(windowDC, 0, 0, width, height, state->memoryDC, 0, 0, SRCCOPY);
+    ReleaseDC(state->window, windowDC);
+
+    // Signed difference, so that the tick count wrapping round does no harm;
+    // a slow frame is not made up for.
+    int wait = (int)(frameStart + STAFF_ROLL_FRAME_MS - GetTickCount());
+    if (wait > 0)
+        Sleep((DWORD)wait);
+}
