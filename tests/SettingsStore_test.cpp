@@ -1,0 +1,503 @@
+// The settings store on the real profile functions: files in temporary
+// folders, the home rule through SetSettingsHome, and one save into the real
+// per-user folder of this Wine prefix.
+#include "settings/SettingsStore.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <shlobj.h>
+#include <stdio.h>
+#include <string.h>
+#include <string>
+
+namespace {
+
+// "ＭＳ ゴシック" in CP932.
+const char DEFAULT_FACE_BYTES[] = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";
+
+int ThirtyTwoPointHeight(HWND window)
+{
+    HDC dc = GetDC(window);
+    int pixelsPerInch = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(window, dc);
+    return -MulDiv(32, pixelsPerInch, 72);
+}
+
+BOOL NeverWritable(const char *)
+{
+    return FALSE;
+}
+
+bool Exists(const std::string &path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A screen saver at <temp>\saver\Tavrelle.scr, the user's application data at
+// <temp>\appdata, and a record as InitSaver hands it to LoadSettings.
+class Settings : public ::testing::Test {
+protected:
+    // One window for the suite: making one costs Wine far more than a test.
+    static void SetUpTestSuite() { window = new TestWindow(320, 200); }
+    static void TearDownTestSuite()
+    {
+        delete window;
+        window = NULL;
+    }
+
+    Settings()
+    {
+        MakeFolder(saverFolder());
+        MakeFolder(appData());
+        module = saverFolder() + "\\Tavrelle.scr";
+        appDataPath = appData();
+        UseHome(module.c_str(), appDataPath.c_str(), NULL);
+        Fresh();
+    }
+    ~Settings() override { SetSettingsHome(NULL); }
+
+    std::string saverFolder() const { return temp / "saver"; }
+    std::string appData() const { return temp / "appdata"; }
+    std::string beside() const { return temp / "saver\\Tavrelle.ini"; }
+    std::string perUser() const { return temp / "appdata\\Tavrelle\\Tavrelle.ini"; }
+
+    void UseHome(const char *modulePath, const char *appDataFolder, BOOL (*canWrite)(const char *))
+    {
+        home.modulePath = modulePath;
+        home.appDataFolder = appDataFolder;
+        home.canWriteOrCreate = canWrite;
+        SetSettingsHome(&home);
+    }
+
+    SaverState &Fresh()
+    {
+        SaverState *state = GetSaverState();
+        memset(state, 0, sizeof *state);
+        state->window = window->Handle();
+        return *state;
+    }
+
+    SaverState &Load()
+    {
+        Fresh();
+        LoadSettings();
+        return *GetSaverState();
+    }
+
+    std::string Chosen(BOOL *isPerUser = NULL)
+    {
+        char path[SETTINGS_PATH_SIZE];
+        memset(path, 0x0c, sizeof path);
+        if (!SettingsFilePath(path, sizeof path, isPerUser))
+            return "(none)";
+        return path;
+    }
+
+    static TestWindow *window;
+    TempFolder temp;
+    std::string module, appDataPath;
+    SettingsHome home;
+};
+
+TestWindow *Settings::window = NULL;
+
+void ExpectBuiltInFont(const SaverState &state, const char *where)
+{
+    SCOPED_TRACE(where);
+    const LOGFONTA &font = state.logFont;
+    EXPECT_EQ(ThirtyTwoPointHeight(state.window), font.lfHeight);
+    EXPECT_EQ(0, font.lfWidth);
+    EXPECT_EQ(0, font.lfEscapement);
+    EXPECT_EQ(0, font.lfOrientation);
+    EXPECT_EQ(400, font.lfWeight);
+    EXPECT_EQ(1, font.lfItalic);
+    EXPECT_EQ(0, font.lfUnderline);
+    EXPECT_EQ(0, font.lfStrikeOut);
+    EXPECT_EQ(128, font.lfCharSet);
+    EXPECT_EQ(3, font.lfOutPrecision);
+    EXPECT_EQ(2, font.lfClipPrecision);
+    EXPECT_EQ(1, font.lfQuality);
+    EXPECT_EQ(49, font.lfPitchAndFamily);
+    EXPECT_EQ(std::string(DEFAULT_FACE_BYTES, sizeof DEFAULT_FACE_BYTES), std::string(font.lfFaceName, sizeof DEFAULT_FACE_BYTES));
+    EXPECT_EQ(8, state.verticalMargin);
+    EXPECT_EQ(65280u, state.chooseFont.rgbColors);
+}
+
+void ExpectChooseFontBlock(const SaverState &state)
+{
+    EXPECT_EQ(sizeof(CHOOSEFONTA), state.chooseFont.lStructSize);
+    EXPECT_EQ(state.window, state.chooseFont.hwndOwner);
+    EXPECT_EQ(&state.logFont, state.chooseFont.lpLogFont);
+    EXPECT_EQ(321u, state.chooseFont.Flags);
+    EXPECT_EQ(8192, state.chooseFont.nFontType);
+}
+
+} // namespace
+
+TEST(SettingsPath, ModulePathToIniPath)
+{
+    struct Row {
+        const char *module;
+        const char *ini;    // NULL: does not fit
+    } rows[] = {
+        /* 0 */ { "D:\\x\\my.saver.scr", "D:\\x\\my.saver.ini" },
+        /* 1 */ { "C:\\Savers\\demo.scr", "C:\\Savers\\demo.ini" },
+        /* 2 */ { "D:\\x\\demo", "D:\\x\\demo.ini" },
+        /* 3 */ { "D:\\x.y\\demo", "D:\\x.y\\demo.ini" },
+        /* 4 */ { "C:\\PROGRA~1\\TAVREL~1.SCR", "C:\\PROGRA~1\\TAVREL~1.ini" },
+        /* 5 */ { "D:/x.y/demo.scr", "D:/x.y/demo.ini" },
+        // "表" is 95 5C: its trail byte is no separator, so the dot before it
+        // still starts the extension.
+        /* 6 */ { "C:\\x\\my.\x95\x5c", "C:\\x\\my.ini" },
+        /* 7 */ { "C:\\\x95\x5c\\demo.scr", "C:\\\x95\x5c\\demo.ini" },
+        /* 8 */ { "demo.scr", "demo.ini" },
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        char ini[SETTINGS_PATH_SIZE];
+        memset(ini, 0x0c, sizeof ini);
+        EXPECT_TRUE(IniPathForModule(rows[i].module, ini, sizeof ini)) << "row " << i;
+        EXPECT_STREQ(rows[i].ini, ini) << "row " << i;
+    }
+
+    // The result must fit its buffer, ".ini" and terminator included.
+    char small[12];
+    memset(small, 0x0c, sizeof small);
+    EXPECT_TRUE(IniPathForModule("C:\\a\\b.scr", small, sizeof small));
+    EXPECT_STREQ("C:\\a\\b.ini", small);
+    EXPECT_FALSE(IniPathForModule("C:\\ab\\cd", small, sizeof small));
+    EXPECT_STREQ("", small);
+    std::string longModule = "C:\\" + std::string(MAX_PATH, 'a');
+    char ini[SETTINGS_PATH_SIZE];
+    EXPECT_FALSE(IniPathForModule(longModule.c_str(), ini, sizeof ini));
+    EXPECT_STREQ("", ini);
+
+    struct PerUserRow {
+        const char *appData, *module, *ini;
+    } perUserRows[] = {
+        /* 0 */ { "C:\\AppData", "D:\\x\\my.saver.scr", "C:\\AppData\\Tavrelle\\my.saver.ini" },
+        /* 1 */ { "C:\\AppData\\", "D:\\x\\demo", "C:\\AppData\\Tavrelle\\demo.ini" },
+        /* 2 */ { "C:\\AppData", "D:\\x.y\\\x95\x5c.scr", "C:\\AppData\\Tavrelle\\\x95\x5c.ini" },
+    };
+    for (size_t i = 0; i < sizeof perUserRows / sizeof perUserRows[0]; ++i) {
+        memset(ini, 0x0c, sizeof ini);
+        EXPECT_TRUE(PerUserIniPath(perUserRows[i].appData, perUserRows[i].module, ini, sizeof ini)) << "row " << i;
+        EXPECT_STREQ(perUserRows[i].ini, ini) << "row " << i;
+    }
+    EXPECT_FALSE(PerUserIniPath(longModule.c_str(), "D:\\x\\demo.scr", ini, sizeof ini));
+    EXPECT_STREQ("", ini);
+}
+
+TEST(SettingsPath, RealModuleIsThisProgram)
+{
+    SetSettingsHome(NULL);
+    char module[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameA(NULL, module, sizeof module), 0u);
+    char expected[SETTINGS_PATH_SIZE];
+    ASSERT_TRUE(IniPathForModule(module, expected, sizeof expected));
+    char appData[MAX_PATH];
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathA(NULL, CSIDL_APPDATA, NULL, SHGFP_TYPE_CURRENT, appData)));
+    char personal[SETTINGS_PATH_SIZE];
+    ASSERT_TRUE(PerUserIniPath(appData, module, personal, sizeof personal));
+    ASSERT_FALSE(Exists(personal)) << personal;
+
+    // The build folder can be written, so the file lies beside the program.
+    char path[SETTINGS_PATH_SIZE];
+    BOOL isPerUser = TRUE;
+    ASSERT_TRUE(SettingsFilePath(path, sizeof path, &isPerUser));
+    EXPECT_STREQ(expected, path);
+    EXPECT_FALSE(isPerUser);
+    EXPECT_FALSE(Exists(path)) << "a trial of the folder left a file behind";
+}
+
+TEST_F(Settings, HomeRuleChoosesOneFile)
+{
+    std::string missingModule = temp / "no such folder\\Tavrelle.scr";
+    std::string missingBeside = temp / "no such folder\\Tavrelle.ini";
+    struct Row {
+        const char *module;
+        BOOL (*canWrite)(const char *);
+        bool perUserExists;
+        std::string expected;
+        bool expectPerUser;
+    } rows[] = {
+        /* 0 */ { module.c_str(), NULL, false, beside(), false },
+        /* 1 */ { module.c_str(), NeverWritable, false, perUser(), true },
+        /* 2 */ { missingModule.c_str(), NULL, false, perUser(), true },
+        /* 3 */ { module.c_str(), NULL, true, perUser(), true },
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        if (rows[i].perUserExists) {
+            MakeFolder(appData() + "\\Tavrelle");
+            WriteBytes(perUser(), "[SYSTEM]\r\n");
+        }
+        UseHome(rows[i].module, appDataPath.c_str(), rows[i].canWrite);
+        BOOL isPerUser = !rows[i].expectPerUser;
+        EXPECT_EQ(rows[i].expected, Chosen(&isPerUser)) << "row " << i;
+        EXPECT_EQ(rows[i].expectPerUser, isPerUser != FALSE) << "row " << i;
+        EXPECT_FALSE(Exists(beside())) << "row " << i << ": a trial left a file behind";
+        EXPECT_FALSE(Exists(missingBeside)) << "row " << i;
+    }
+}
+
+TEST_F(Settings, NoFileGivesTheDefaults)
+{
+    const SaverState &state = Load();
+    EXPECT_STREQ("", state.textFolder);
+    EXPECT_EQ(100, state.scrollSpeed);
+    EXPECT_EQ(2, state.poseSeconds);
+    EXPECT_EQ(1, state.displayOrder);
+    EXPECT_EQ(7, state.fileKind);
+    EXPECT_EQ(200, state.maxSearchFiles);
+    EXPECT_EQ(0, state.searchSubfolders);
+    EXPECT_EQ(0, state.afterImage);
+    EXPECT_EQ(0, state.effect);
+    EXPECT_EQ(0, state.soundMedia);
+    EXPECT_EQ(0, state.soundOrder);
+    EXPECT_EQ(5, state.changeTime);
+    EXPECT_STREQ("", state.soundFolder);
+    EXPECT_EQ(0, state.soundSearchSubfolders);
+    EXPECT_EQ(4, state.tabLength);
+    EXPECT_EQ(10, state.timerInterval);
+    ExpectBuiltInFont(state, "load without a file");
+    ExpectChooseFontBlock(state);
+    EXPECT_FALSE(Exists(beside()));
+    EXPECT_FALSE(Exists(perUser()));
+
+    // The staff roll applies the font over settings it must leave alone.
+    SaverState &changed = Fresh();
+    changed.tabLength = 3;
+    changed.scrollSpeed = 50;
+    changed.logFont.lfWeight = 700;
+    memset(changed.logFont.lfFaceName, 'x', sizeof changed.logFont.lfFaceName);
+    ApplyDefaultFont();
+    ExpectBuiltInFont(changed, "ApplyDefaultFont");
+    ExpectChooseFontBlock(changed);
+    EXPECT_EQ('\0', changed.logFont.lfFaceName[sizeof DEFAULT_FACE_BYTES - 1]);
+    EXPECT_EQ(3, changed.tabLength);
+    EXPECT_EQ(50, changed.scrollSpeed);
+}
+
+TEST_F(Settings, HandEditedFilesLoad)
+{
+    typedef std::string (*Field)(const SaverState &);
+#define NUMBER(expression) [](const SaverState &s) { return std::to_string(expression); }
+#define STRING(expression) [](const SaverState &s) { return std::string(expression); }
+#define PAIR(first, second) [](const SaverState &s) { return std::to_string(first) + " " + std::to_string(second); }
+    const std::string folder300(300, 'f');
+    const std::string face40(40, 'g');
+    const std::string faceOnly = "[FONT]\r\nLF_FACENAME=Courier New\r\n";
+    const std::string faceless = "[FONT]\r\nVERTICAL_MARGIN=20\r\nLF_RGBCOLORS=255\r\nLF_ITALIC=0\r\n";
+    const std::string emptyFace = "[FONT]\r\nLF_FACENAME=\r\nVERTICAL_MARGIN=20\r\nLF_RGBCOLORS=255\r\n";
+    struct Row {
+        std::string file;
+        Field field;
+        std::string expected;
+    } rows[] = {
+        /* 0 */ { "[SYSTEM]\r\nSCROLL_SPEED=fast\r\n", NUMBER(s.scrollSpeed), "0" },
+        /* 1 */ { "[SYSTEM]\r\nTAB_LEN=8spaces\r\n", NUMBER(s.tabLength), "8" },
+        /* 2 */ { "[SYSTEM]\r\nTAB_LEN=0\r\n", NUMBER(s.tabLength), "4" },
+        /* 3 */ { "[SYSTEM]\r\nTAB_LEN=-2\r\n", NUMBER(s.tabLength), "4" },
+        /* 4 */ { "[SYSTEM]\r\nSCROLL_SPEED=75\r\n", PAIR(s.scrollSpeed, s.timerInterval), "75 10" },
+        /* 5 */ { "[SYSTEM]\r\nDISPLAY_FILE_KIND=9\r\n", NUMBER(s.fileKind), "9" },
+        /* 6 */ { "[SYSTEM]\r\nMAX_SEARCH_FILE_NUM=120abc\r\n", NUMBER(s.maxSearchFiles), "120" },
+        /* 7 */ { "[SYSTEM]\r\nPOSE_SECOND=9\r\nCHANGE_TIME=-1\r\n", PAIR(s.poseSeconds, s.changeTime), "9 -1" },
+        /* 8 */ { "[SYSTEM]\r\nTEXT_FOLDER=" + folder300 + "\r\n", STRING(s.textFolder), std::string(260, 'f') },
+        /* 9 */ { "[SYSTEM]\r\nSOUND_FOLDER=" + folder300 + "\r\n", STRING(s.soundFolder), std::string(260, 'f') },
+        /* 10 */ { "[SYSTEM]\r\nTEXT_FOLDER=C:\\\x95\x5c\x8e\xa6\r\n", STRING(s.textFolder), "C:\\\x95\x5c\x8e\xa6" },
+        /* 11 */ { "[FONT]\r\nLF_FACENAME=" + face40 + "\r\n", STRING(s.logFont.lfFaceName), std::string(31, 'g') },
+        /* 12 */ { "[FONT]\r\nLF_FACENAME=Courier New\r\nLF_ITALIC=257\r\n", NUMBER(s.logFont.lfItalic), "1" },
+        /* 13 */ { "[FONT]\r\nLF_FACENAME=Courier New\r\nLF_CHARSET=-1\r\nLF_WEIGHT=700\r\n",
+                   PAIR(s.logFont.lfCharSet, s.logFont.lfWeight), "255 700" },
+        /* 14 */ { "[FONT]\r\nLF_FACENAME=Courier New\r\nLF_HEIGHT=-20\r\nLF_RGBCOLORS=16711680\r\n",
+                   PAIR(s.logFont.lfHeight, s.chooseFont.rgbColors), "-20 16711680" },
+        /* 15 */ { "[FONT]\r\nLF_FACENAME=Courier New\r\nVERTICAL_MARGIN=-100\r\n", NUMBER(s.verticalMargin), "-100" },
+        /* 16 */ { faceless, NUMBER(s.verticalMargin), "8" },
+        /* 17 */ { faceless, NUMBER(s.chooseFont.rgbColors), "65280" },
+        /* 18 */ { faceless, NUMBER(s.logFont.lfItalic), "1" },
+        /* 19 */ { emptyFace, PAIR(s.verticalMargin, s.chooseFont.rgbColors), "8 65280" },
+        /* 20 */ { emptyFace, STRING(s.logFont.lfFaceName), DEFAULT_FACE_BYTES },
+        /* 21 */ { faceOnly, NUMBER(s.logFont.lfItalic), "0" },
+        /* 22 */ { faceOnly, NUMBER(s.logFont.lfHeight - ThirtyTwoPointHeight(s.window)), "0" },
+        /* 23 */ { faceOnly, NUMBER(s.chooseFont.rgbColors), "65280" },
+        /* 24 */ { faceOnly, NUMBER(s.verticalMargin), "8" },
+        /* 25 */ { faceOnly, PAIR(s.logFont.lfWeight, s.logFont.lfCharSet), "400 128" },
+        /* 26 */ { faceOnly, PAIR(s.logFont.lfOutPrecision, s.logFont.lfClipPrecision), "3 2" },
+        /* 27 */ { faceOnly, PAIR(s.logFont.lfQuality, s.logFont.lfPitchAndFamily), "1 49" },
+        /* 28 */ { faceOnly, NUMBER(s.chooseFont.Flags), "321" },
+        // Section and key names are matched without regard to case.
+        /* 29 */ { "[system]\r\nscroll_speed=50\r\n", NUMBER(s.scrollSpeed), "50" },
+    };
+#undef NUMBER
+#undef STRING
+#undef PAIR
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        // A fresh name per row: nothing cached for an earlier file can answer.
+        std::string name = "Row" + std::to_string(i);
+        std::string rowModule = saverFolder() + "\\" + name + ".scr";
+        UseHome(rowModule.c_str(), appDataPath.c_str(), NULL);
+        WriteBytes(saverFolder() + "\\" + name + ".ini", rows[i].file);
+        const SaverState &state = Load();
+        EXPECT_EQ(rows[i].expected, rows[i].field(state)) << "row " << i;
+    }
+}
+
+TEST_F(Settings, SaveIntoAFreshFile)
+{
+    SaverState &state = Load();
+    // "C:\テキスト" shows that folders are written as the record's CP932 bytes.
+    snprintf(state.textFolder, sizeof state.textFolder, "%s", "C:\\\x83\x65\x83\x4c\x83\x58\x83\x67");
+    ASSERT_TRUE(SaveSettings());
+
+    std::string height = std::to_string(ThirtyTwoPointHeight(state.window));
+    std::string expected =
+        "[SYSTEM]\r\n"
+        "TEXT_FOLDER=C:\\\x83\x65\x83\x4c\x83\x58\x83\x67\r\n"
+        "SCROLL_SPEED=100\r\n"
+        "DISPLAY_ORDER=1\r\n"
+        "DISPLAY_FILE_KIND=7\r\n"
+        "MAX_SEARCH_FILE_NUM=200\r\n"
+        "TEXT_SEARCH_LOWER_FOLDER=0\r\n"
+        "AFTER_IMAGE=0\r\n"
+        "EFFECT=0\r\n"
+        "SOUND_MEDIA=0\r\n"
+        "SOUND_ORDER=0\r\n"
+        "CHANGE_TIME=5\r\n"
+        "SOUND_FOLDER=\r\n"
+        "SOUND_SEARCH_LOWER_FOLDER=0\r\n"
+        "TAB_LEN=4\r\n"
+        "[FONT]\r\n"
+        "LF_FACENAME=" + std::string(DEFAULT_FACE_BYTES) + "\r\n"
+        "LF_CHARSET=128\r\n"
+        "LF_CLIPPRECISION=2\r\n"
+        "LF_ESCAPEMENT=0\r\n"
+        "LF_HEIGHT=" + height + "\r\n"
+        "LF_ITALIC=1\r\n"
+        "LF_ORIENTATION=0\r\n"
+        "LF_OUTPRECISION=3\r\n"
+        "LF_PITCHANDFAMILY=49\r\n"
+        "LF_QUALITY=1\r\n"
+        "LF_STRIKEOUT=0\r\n"
+        "LF_UNDERLINE=0\r\n"
+        "LF_WEIGHT=400\r\n"
+        "LF_WIDTH=0\r\n"
+        "LF_RGBCOLORS=65280\r\n"
+        "VERTICAL_MARGIN=8\r\n";
+    EXPECT_EQ(expected, ReadBytes(beside()));
+
+    // What was written reads back as the same record.
+    SaverState saved = state;
+    const SaverState &loaded = Load();
+    EXPECT_EQ(0, memcmp(&saved.logFont, &loaded.logFont, sizeof saved.logFont));
+    EXPECT_STREQ(saved.textFolder, loaded.textFolder);
+    EXPECT_EQ(saved.verticalMargin, loaded.verticalMargin);
+    EXPECT_EQ(saved.chooseFont.rgbColors, loaded.chooseFont.rgbColors);
+}
+
+TEST_F(Settings, SaveKeepsOtherLinesAndRewritesWhatItRead)
+{
+    const std::string folder300(300, 'f');
+    WriteBytes(beside(),
+               "; written by hand\r\n"
+               "[SYSTEM]\r\n"
+               "POSE_SECOND=9\r\n"
+               "TEXT_FOLDER=" + folder300 + "\r\n"
+               "; speeds: 10 50 100 150 200\r\n"
+               "SCROLL_SPEED=150\r\n"
+               "FUTURE_KEY=kept\r\n"
+               "[FONT]\r\n"
+               "LF_FACENAME=Courier New\r\n"
+               "LF_ITALIC=257\r\n"
+               "[OTHER]\r\n"
+               "A=1\r\n");
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("save " + std::to_string(round));
+        Load();
+        ASSERT_TRUE(SaveSettings());
+        std::string bytes = ReadBytes(beside());
+        EXPECT_EQ(0u, bytes.find("; written by hand\r\n[SYSTEM]\r\n"));
+        EXPECT_NE(std::string::npos, bytes.find("\r\nPOSE_SECOND=9\r\n"));
+        EXPECT_NE(std::string::npos, bytes.find("\r\n; speeds: 10 50 100 150 200\r\n"));
+        EXPECT_NE(std::string::npos, bytes.find("\r\nFUTURE_KEY=kept\r\n"));
+        EXPECT_NE(std::string::npos, bytes.find("\r\n[OTHER]\r\nA=1\r\n"));
+        EXPECT_NE(std::string::npos, bytes.find("\r\nTEXT_FOLDER=" + std::string(260, 'f') + "\r\n"));
+        EXPECT_NE(std::string::npos, bytes.find("\r\nSCROLL_SPEED=150\r\n"));
+        EXPECT_NE(std::string::npos, bytes.find("\r\nLF_ITALIC=1\r\n"));
+        // New keys join their own section, before [OTHER].
+        size_t tabLength = bytes.find("\r\nTAB_LEN=4\r\n");
+        size_t font = bytes.find("\r\n[FONT]\r\n");
+        size_t margin = bytes.find("\r\nVERTICAL_MARGIN=8\r\n");
+        size_t other = bytes.find("\r\n[OTHER]\r\n");
+        EXPECT_LT(tabLength, font);
+        EXPECT_LT(font, margin);
+        EXPECT_LT(margin, other);
+        EXPECT_EQ(1, GetSaverState()->logFont.lfItalic);
+    }
+    EXPECT_EQ(9, Load().poseSeconds);
+
+    // A file that never held POSE_SECOND does not get one.
+    DeleteFileA(beside().c_str());
+    Load();
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_EQ(std::string::npos, ReadBytes(beside()).find("POSE_SECOND"));
+}
+
+TEST_F(Settings, UnwritableFolderSendsTheFileToTheUser)
+{
+    // The folder beside the module refuses: the save makes the per-user folder.
+    UseHome(module.c_str(), appDataPath.c_str(), NeverWritable);
+    SaverState &state = Load();
+    state.scrollSpeed = 10;
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_FALSE(Exists(beside()));
+    ASSERT_TRUE(Exists(perUser()));
+    EXPECT_NE(std::string::npos, ReadBytes(perUser()).find("\r\nSCROLL_SPEED=10\r\n"));
+
+    // Once it exists it wins, even when the module's folder takes writes again.
+    UseHome(module.c_str(), appDataPath.c_str(), NULL);
+    WriteBytes(beside(), "[SYSTEM]\r\nSCROLL_SPEED=200\r\n");
+    EXPECT_EQ(10, Load().scrollSpeed);
+
+    // A reset leaves neither file to fall back on.
+    ResetSettings();
+    EXPECT_FALSE(Exists(perUser()));
+    EXPECT_FALSE(Exists(beside()));
+    EXPECT_EQ(100, Load().scrollSpeed);
+    ResetSettings();   // nothing there: nothing happens
+    EXPECT_EQ(100, Load().scrollSpeed);
+
+    // Neither place can be written: the save says so and leaves nothing.
+    std::string notAFolder = temp / "appdata-file";
+    WriteBytes(notAFolder, "x");
+    std::string missingModule = temp / "no such folder\\Tavrelle.scr";
+    UseHome(missingModule.c_str(), notAFolder.c_str(), NULL);
+    Load();
+    EXPECT_FALSE(SaveSettings());
+    EXPECT_EQ("x", ReadBytes(notAFolder));
+    EXPECT_FALSE(Exists(temp / "no such folder"));
+}
+
+TEST_F(Settings, RealPerUserFolderUnderWine)
+{
+    char appDataFolder[MAX_PATH];
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathA(NULL, CSIDL_APPDATA, NULL, SHGFP_TYPE_CURRENT, appDataFolder)));
+    std::string name = "SettingsStoreTest" + std::to_string(GetCurrentProcessId());
+    std::string missingModule = temp / ("no such folder\\" + name + ".scr");
+    std::string userFolder = std::string(appDataFolder) + "\\Tavrelle";
+    std::string userFile = userFolder + "\\" + name + ".ini";
+    bool folderWasThere = Exists(userFolder);
+    UseHome(missingModule.c_str(), NULL, NULL);
+    EXPECT_EQ(userFile, Chosen());
+
+    SaverState &state = Load();
+    state.displayOrder = 0;
+    EXPECT_TRUE(SaveSettings());
+    EXPECT_TRUE(Exists(userFile));
+    EXPECT_EQ(0, Load().displayOrder);
+    ResetSettings();
+    EXPECT_FALSE(Exists(userFile));
+    EXPECT_EQ(1, Load().displayOrder);
+
+    DeleteFileA(userFile.c_str());
+    if (!folderWasThere)
+        RemoveDirectoryA(userFolder.c_str());
+}
