@@ -1,0 +1,182 @@
+// The built screen saver run full screen with no settings file, so with no
+// text folder: the staff roll, watched on the screen from outside.
+#include "framework/ScreenSaver.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+class SaverProcess {
+public:
+    SaverProcess(const std::string &program, const char *arguments)
+    {
+        std::string commandLine = "\"" + program + "\" " + arguments;
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        started = CreateProcessA(NULL, &commandLine[0], NULL, NULL, FALSE, 0, NULL, NULL,
+                                 &startup, &info) != 0;
+        EXPECT_TRUE(started) << commandLine;
+    }
+    ~SaverProcess()
+    {
+        if (!started)
+            return;
+        if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT)
+            TerminateProcess(info.hProcess, 1);
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+    }
+    SaverProcess(const SaverProcess &) = delete;
+    SaverProcess &operator=(const SaverProcess &) = delete;
+
+    DWORD WaitForExit(DWORD milliseconds)
+    {
+        DWORD code = STILL_ACTIVE;
+        if (WaitForSingleObject(info.hProcess, milliseconds) == WAIT_OBJECT_0)
+            GetExitCodeProcess(info.hProcess, &code);
+        return code;
+    }
+    DWORD Id() const { return info.dwProcessId; }
+
+private:
+    PROCESS_INFORMATION info = {};
+    bool started = false;
+};
+
+struct WindowSearch {
+    DWORD process;
+    HWND found;
+};
+
+BOOL CALLBACK MatchSaverWindow(HWND window, LPARAM lParam)
+{
+    WindowSearch *search = (WindowSearch *)lParam;
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char className[64] = "";
+    GetClassNameA(window, className, sizeof className);
+    if (owner == search->process && lstrcmpA(className, SAVER_WINDOW_CLASS) == 0 &&
+        IsWindowVisible(window)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND WaitForSaverWindow(DWORD process)
+{
+    DWORD start = GetTickCount();
+    do {
+        WindowSearch search = { process, NULL };
+        EnumWindows(MatchSaverWindow, (LPARAM)&search);
+        if (search.found)
+            return search.found;
+        Sleep(10);
+    } while (GetTickCount() - start < 15000);
+    return NULL;
+}
+
+// What the screen shows: the bounds of every pixel that is not black, and
+// whether any of them has red or blue in it.
+struct ScreenInk {
+    bool any;
+    bool onlyGreen;
+    int left, top, right, bottom;
+};
+
+ScreenInk ReadScreen(int width, int height)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC screen = GetDC(NULL);
+    void *bits = NULL;
+    HBITMAP copy = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    HDC copyDC = CreateCompatibleDC(screen);
+    HGDIOBJ previous = SelectObject(copyDC, copy);
+    BitBlt(copyDC, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+
+    ScreenInk ink = { false, true, width, height, -1, -1 };
+    const DWORD *pixels = (const DWORD *)bits;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            DWORD pixel = pixels[(size_t)y * width + x] & 0xFFFFFF;
+            if (!pixel)
+                continue;
+            ink.any = true;
+            if (pixel & 0xFF00FF)
+                ink.onlyGreen = false;
+            if (x < ink.left) ink.left = x;
+            if (x > ink.right) ink.right = x;
+            if (y < ink.top) ink.top = y;
+            if (y > ink.bottom) ink.bottom = y;
+        }
+
+    SelectObject(copyDC, previous);
+    DeleteDC(copyDC);
+    DeleteObject(copy);
+    ReleaseDC(NULL, screen);
+    return ink;
+}
+
+void SendKeyPress(WORD key)
+{
+    INPUT input[2] = {};
+    input[0].type = INPUT_KEYBOARD;
+    input[0].ki.wVk = key;
+    input[1] = input[0];
+    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, input, sizeof input[0]);
+}
+
+} // namespace
+
+TEST(StaffRollScreen, StartsBlackThenTheTitleRisesCentredInGreen)
+{
+    // A copy of its own, so that no settings file can name a text folder.
+    TempFolder folder;
+    std::string program = folder / "Tavrelle.scr";
+    ASSERT_TRUE(CopyFileA(ScreenSaverPath().c_str(), program.c_str(), FALSE));
+
+    SetCursorPos(400, 400);
+    SaverProcess saver(program, "/s");
+    ASSERT_TRUE(WaitForSaverWindow(saver.Id()) != NULL);
+    int width = GetSystemMetrics(SM_CXSCREEN);
+    int height = GetSystemMetrics(SM_CYSCREEN);
+
+    // The title starts below the bottom edge.
+    EXPECT_FALSE(ReadScreen(width, height).any);
+
+    std::vector<ScreenInk> seen;
+    for (int capture = 0; capture < 80 && seen.size() < 20; ++capture) {
+        Sleep(100);
+        ScreenInk ink = ReadScreen(width, height);
+        if (ink.any)
+            seen.push_back(ink);
+    }
+    ASSERT_GE(seen.size(), 2u) << "the title never rose into view";
+    bool whole = false;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_TRUE(seen[i].onlyGreen) << "capture " << i;
+        // Centred once all of it is in view (the tops of italic glyphs lean right).
+        if (seen[i].bottom < height - 1) {
+            whole = true;
+            EXPECT_NEAR(seen[i].left, width - 1 - seen[i].right, 16) << "capture " << i;
+        }
+        if (i > 0)
+            EXPECT_LE(seen[i].top, seen[i - 1].top) << "capture " << i;
+    }
+    EXPECT_TRUE(whole);
+    EXPECT_LT(seen.back().top, seen.front().top - 20);
+
+    EXPECT_EQ(STILL_ACTIVE, saver.WaitForExit(0));
+    SendKeyPress(VK_SHIFT);
+    EXPECT_EQ(0u, saver.WaitForExit(10000));
+}
