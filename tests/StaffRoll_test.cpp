@@ -255,6 +255,12 @@ TEST(StaffRollNextValue, IsOneWhenTheProcessStarts)
 TEST_F(StaffRollTest, StartOverridesTheUsersFontAndFillsAFreshRingWithTheTitleLast)
 {
     Open(640, 480);
+    char module[MAX_PATH] = "";
+    GetModuleFileNameA(NULL, module, sizeof module);
+    std::string ini = module;
+    ini = ini.substr(0, ini.rfind('.')) + ".ini";
+    std::string settingsBefore = ReadBytes(ini);
+
     StaffRollNext = 17;
     StaffRollStart();
 
@@ -291,11 +297,7 @@ TEST_F(StaffRollTest, StartOverridesTheUsersFontAndFillsAFreshRingWithTheTitleLa
     EXPECT_EQ(17, StaffRollNext);
 
     // Nothing of the override reaches the settings file.
-    char module[MAX_PATH] = "";
-    GetModuleFileNameA(NULL, module, sizeof module);
-    std::string ini = module;
-    ini = ini.substr(0, ini.rfind('.')) + ".ini";
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(ini.c_str())) << ini;
+    EXPECT_EQ(settingsBefore, ReadBytes(ini)) << ini;
 }
 
 TEST_F(StaffRollTest, FramesAreDrawnAtTheOffsetsOfTheirPitch)
