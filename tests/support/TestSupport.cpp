@@ -132,7 +132,18 @@ TestWindow::~TestWindow()
     PumpMessages();
 }
 
+// Wine answers 0 to GetGuiResources. Its GDI handles are indexes into one
+// table, and it accepts an index without the generation in the high word, so
+// asking every index for its object type counts the live objects. Fonts and
+// DCs leave cached objects behind on first use: compare counts in a steady
+// state (after a warm-up), not against the count before the first use.
 DWORD GdiObjectCount()
 {
-    return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    DWORD count = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    if (count != 0)
+        return count;
+    for (ULONG_PTR index = 1; index <= 0xFFFF; ++index)
+        if (GetObjectType((HGDIOBJ)index) != 0)
+            ++count;
+    return count;
 }

@@ -48,7 +48,7 @@ private:
     HWND window;
 };
 
-// Number of GDI objects this process holds.
+// Number of GDI objects this process holds (see the .cpp for Wine).
 DWORD GdiObjectCount();
 
 #endif
