@@ -1,0 +1,393 @@
+// BuildLibrary on real folder trees, listed by the platform.
+#include "library/FileKinds.h"
+#include "library/LibraryOrder.h"
+#include "library/TextLibrary.h"
+#include "saver/SaverWindow.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <stdlib.h>
+#include <string.h>
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef std::vector<std::string> Paths;
+
+void Touch(const std::string &path)
+{
+    WriteBytes(path, "");
+}
+
+// The library that BuildLibrary makes from these settings; the array is
+// checked for its capacity and released.
+Paths Build(const std::string &folder, int kind, int subfolders, int cap)
+{
+    SaverState *state = GetSaverState();
+    FreeStringArray(state->fileList, state->fileCount);
+    state->fileList = NULL;
+    state->fileCount = 0;
+    lstrcpynA(state->textFolder, folder.c_str(), sizeof state->textFolder);
+    state->fileKind = kind;
+    state->searchSubfolders = subfolders;
+    state->maxSearchFiles = cap;
+    BuildLibrary();
+
+    Paths paths;
+    EXPECT_TRUE(state->fileList != NULL) << "an empty library still has its array";
+    if (!state->fileList)
+        return paths;
+    size_t capacity = (size_t)(state->fileCount / 1024 + 1) * 1024;
+    EXPECT_GE(_msize(state->fileList), capacity * sizeof(char *)) << state->fileCount;
+    for (int i = 0; i < state->fileCount; ++i) {
+        paths.push_back(state->fileList[i]);
+        EXPECT_EQ(paths.back().size() + 1, _msize(state->fileList[i])) << paths.back();
+    }
+    FreeStringArray(state->fileList, state->fileCount);
+    state->fileList = NULL;
+    state->fileCount = 0;
+    return paths;
+}
+
+Paths Relative(const Paths &paths, const std::string &top)
+{
+    Paths relative;
+    for (const std::string &path : paths) {
+        EXPECT_EQ(0u, path.compare(0, top.size() + 1, top + "\\")) << path;
+        relative.push_back(path.substr(top.size() + 1));
+    }
+    return relative;
+}
+
+Paths Sorted(Paths paths)
+{
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// One plain walk per extension, the way the library is defined: per
+// extension the listing order with each subfolder at its place, the
+// extensions one after another, everything past the cap cut.
+void ReferenceScan(const std::string &folder, const char *extension, int descend, Paths *out)
+{
+    WIN32_FIND_DATAA entry;
+    HANDLE listing = FindFirstFileA((folder + "\\*.*").c_str(), &entry);
+    if (listing == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        std::string name = entry.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        std::string path = folder + "\\" + name;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (descend == 1)
+                ReferenceScan(path, extension, descend, out);
+        } else {
+            size_t dot = name.rfind('.');
+            if (dot != std::string::npos && CompareNoCase(name.c_str() + dot + 1, extension) == 0)
+                out->push_back(path);
+        }
+    } while (FindNextFileA(listing, &entry));
+    FindClose(listing);
+}
+
+Paths Reference(const std::string &folder, int kind, int subfolders, int cap)
+{
+    const char *extensions[MAX_KIND_EXTENSIONS];
+    int count = KindExtensions(kind, extensions);
+    Paths paths;
+    for (int i = 0; i < count; ++i)
+        ReferenceScan(folder, extensions[i], subfolders, &paths);
+    if ((int)paths.size() > std::max(cap, 0))
+        paths.resize((size_t)std::max(cap, 0));
+    return paths;
+}
+
+class FolderScan : public ::testing::Test {
+protected:
+    TempFolder top;
+};
+
+} // namespace
+
+TEST_F(FolderScan, EachKindListsItsFilesWhateverTheirCaseOrAttributes)
+{
+    const char *names[] = {
+        "a.txt", "B.TXT", "y.tar.txt", ".txt", "hid.txt", "x.txt.bak", "README", "Makefile",
+        "c.htm", "d.html", "e.css", "f.jsp", "g.js", "h.asp", "i.c", "j.cpp", "main.Cpp",
+        "k.h", "l.java", "m.bas", "n.frm", "o.pas", "p.asm", "q.inc", "z.cc", "w.hpp", "v.",
+    };
+    for (const char *name : names)
+        Touch(top / name);
+    SetFileAttributesA((top / "hid.txt").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    MakeFolder(top / "notes.txt");
+    Touch(top / "notes.txt\\inside.pas");
+
+    const Paths all = { ".txt", "B.TXT", "a.txt", "c.htm", "d.html", "e.css", "f.jsp", "g.js",
+                        "h.asp", "hid.txt", "i.c", "j.cpp", "k.h", "l.java", "m.bas",
+                        "main.Cpp", "n.frm", "o.pas", "p.asm", "q.inc", "y.tar.txt" };
+    const struct {
+        int kind;
+        Paths names;
+    } rows[] = {
+        /* 0 */ { 0, { ".txt", "B.TXT", "a.txt", "hid.txt", "y.tar.txt" } },
+        /* 1 */ { 1, { "c.htm", "d.html", "e.css", "f.jsp", "g.js", "h.asp" } },
+        /* 2 */ { 2, { "i.c", "j.cpp", "k.h", "main.Cpp" } },
+        /* 3 */ { 3, { "k.h", "l.java" } },
+        /* 4 */ { 4, { "m.bas", "n.frm" } },
+        /* 5 */ { 5, { "o.pas" } },
+        /* 6 */ { 6, { "p.asm", "q.inc" } },
+        /* 7 */ { 7, all },
+        /* 8 */ { 8, {} },
+        /* 9 */ { -1, {} },
+    };
+    for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
+        Paths found = Relative(Build(top.Path(), rows[row].kind, 0, 1000), top.Path());
+        EXPECT_EQ(rows[row].names, Sorted(found)) << "row " << row;
+    }
+}
+
+TEST_F(FolderScan, OneWalkGivesTheOrderOfOneScanPerExtension)
+{
+    const char *folders[] = { "", "alpha", "alpha\\deep", "alpha\\deep\\deeper", "beta",
+                              "gamma.txt", "delta" };
+    const char *extensions[] = { "txt", "TXT", "c", "h", "H", "java", "htm", "html", "asm",
+                                 "inc", "pas", "cpp", "css", "js", "dat", "o" };
+    int serial = 0;
+    for (const char *folder : folders) {
+        std::string path = *folder ? top / folder : top.Path();
+        if (*folder)
+            MakeFolder(path);
+        // Every folder holds each extension once, under names that scatter
+        // them through the listing.
+        for (int i = 0; i < 16; ++i, ++serial) {
+            char name[32];
+            snprintf(name, sizeof name, "\\n%02d.%s", (serial * 37) % 100,
+                     extensions[(i * 5 + serial / 16) % 16]);
+            Touch(path + name);
+        }
+    }
+    const struct {
+        int kind, subfolders, cap;
+    } rows[] = {
+        /* 0 */ { 0, 1, 1000 },
+        /* 1 */ { 7, 1, 1000 },
+        /* 2 */ { 7, 1, 5 },     // cut inside the first extension
+        /* 3 */ { 7, 1, 17 },    // cut inside a later one (14 .txt)
+        /* 4 */ { 1, 0, 1000 },
+        /* 5 */ { 2, 1, 10 },
+        /* 6 */ { 7, 0, 7 },
+        /* 7 */ { 3, 2, 1000 },  // 2 walks the top folder only
+        /* 8 */ { 6, 1, 1000 },
+        /* 9 */ { 7, 1, 0 },
+        /* 10 */ { 7, 1, -5 },
+    };
+    for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
+        Paths expected = Reference(top.Path(), rows[row].kind, rows[row].subfolders, rows[row].cap);
+        if (rows[row].cap > 0)
+            ASSERT_FALSE(expected.empty()) << "row " << row;
+        EXPECT_EQ(expected, Build(top.Path(), rows[row].kind, rows[row].subfolders, rows[row].cap))
+            << "row " << row;
+    }
+}
+
+TEST_F(FolderScan, TheCapIsExact)
+{
+    for (int i = 0; i < 150; ++i)
+        Touch(top / ("t" + std::to_string(i) + ".txt"));
+    Paths capped = Build(top.Path(), 0, 0, 100);
+    EXPECT_EQ(100u, capped.size());
+    EXPECT_EQ(Reference(top.Path(), 0, 0, 100), capped);
+
+    MakeFolder(top / "src");
+    for (int i = 150; i < 300; ++i)
+        Touch(top / ("src\\t" + std::to_string(i) + ".txt"));
+    for (int i = 0; i < 60; ++i) {
+        Touch(top / ("src\\s" + std::to_string(i) + ".c"));
+        Touch(top / ("s" + std::to_string(i) + ".h"));
+    }
+    Paths txtFirst = Build(top.Path(), 7, 1, 200);
+    ASSERT_EQ(200u, txtFirst.size());
+    for (const std::string &path : txtFirst)
+        EXPECT_EQ(".txt", path.substr(path.size() - 4)) << path;
+    EXPECT_EQ(420u, Build(top.Path(), 7, 1, 1000).size()) << "every .h once";
+}
+
+TEST_F(FolderScan, TrailingBackslashesAndDoubleByteNames)
+{
+    Touch(top / "a.txt");
+    MakeFolder(top / "表");
+    Touch(top / "表\\ソース.TXT");
+    Touch(top / "表\\表.txt");
+    Touch(top / "表\\表");
+    const std::string dbcs = top.Path() + "\\\x95\x5C";
+    ASSERT_EQ(dbcs, top / "表");
+
+    const struct {
+        std::string folder;
+        Paths paths;
+    } rows[] = {
+        /* 0 */ { top.Path(), { top / "a.txt" } },
+        /* 1 */ { top.Path() + "\\", { top / "a.txt" } },
+        /* 2 */ { top.Path() + "\\\\", { top.Path() + "\\\\a.txt" } },
+        // The 0x5C that ends 表 belongs to it and is no trailing backslash.
+        /* 3 */ { dbcs, { dbcs + "\\\x83\x5C\x81\x5B\x83\x58.TXT", dbcs + "\\\x95\x5C.txt" } },
+        /* 4 */ { dbcs + "\\", { dbcs + "\\ソース.TXT", dbcs + "\\表.txt" } },
+    };
+    for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row)
+        EXPECT_EQ(rows[row].paths, Sorted(Build(rows[row].folder, 0, 0, 100))) << "row " << row;
+}
+
+TEST_F(FolderScan, NothingToListGivesAnEmptyLibrary)
+{
+    Touch(top / "a.txt");
+    const struct {
+        std::string folder;
+        int kind;
+    } rows[] = {
+        /* 0 */ { "", 0 },
+        /* 1 */ { top / "missing", 0 },
+        /* 2 */ { top / "a.txt", 0 },
+        /* 3 */ { top.Path(), 8 },
+    };
+    for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row)
+        EXPECT_EQ(Paths(), Build(rows[row].folder, rows[row].kind, 1, 100)) << "row " << row;
+}
+
+TEST_F(FolderScan, GrowsPastEveryThousandTwentyFourAtAnyDepth)
+{
+    MakeFolder(top / "one");
+    MakeFolder(top / "one\\two");
+    std::set<std::string> made;
+    const struct {
+        const char *folder;
+        int files;
+    } levels[] = { { "", 700 }, { "one", 1400 }, { "one\\two", 1000 } };
+    for (const auto &level : levels) {
+        for (int i = 0; i < level.files; ++i) {
+            std::string path = (*level.folder ? top / level.folder : top.Path()) + "\\f" +
+                               std::to_string(i) + ".txt";
+            Touch(path);
+            made.insert(path);
+        }
+    }
+    Paths all = Build(top.Path(), 0, 1, 5000);
+    EXPECT_EQ(made, std::set<std::string>(all.begin(), all.end()));
+    EXPECT_EQ(made.size(), all.size());
+    EXPECT_EQ(2048u, Build(top.Path(), 0, 1, 2048).size());
+}
+
+TEST_F(FolderScan, LongPathsAreSkippedNotCut)
+{
+    // Wide calls with the \\?\ prefix make what the ANSI calls cannot reach.
+    struct Long {
+        static std::wstring Wide(const std::string &path)
+        {
+            return L"\\\\?\\" + std::wstring(path.begin(), path.end());
+        }
+        static void Folder(const std::string &path)
+        {
+            ASSERT_TRUE(CreateDirectoryW(Wide(path).c_str(), NULL)) << path.size();
+        }
+        static void File(const std::string &path)
+        {
+            HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, NULL);
+            ASSERT_TRUE(file != INVALID_HANDLE_VALUE) << path.size();
+            CloseHandle(file);
+        }
+        static void Remove(const std::string &path, bool folder)
+        {
+            if (folder)
+                RemoveDirectoryW(Wide(path).c_str());
+            else
+                DeleteFileW(Wide(path).c_str());
+        }
+    };
+    ASSERT_LT(top.Path().size(), 200u);
+    const std::string f250 = top.Path() + "\\" + std::string(249 - top.Path().size(), 'd');
+    const std::string f255 = f250 + "\\y234";
+    const std::string f256 = f250 + "\\x2345";
+    ASSERT_EQ(250u, f250.size());
+    const struct {
+        std::string path;
+        bool folder;
+    } made[] = {
+        { f250, true },  { f250 + "\\abcd.txt", false },  { f250 + "\\abcde.txt", false },
+        { f255, true },  { f255 + "\\a.c", false },        { f256, true },
+        { f256 + "\\.c", false },
+    };
+    for (const auto &entry : made)
+        entry.folder ? Long::Folder(entry.path) : Long::File(entry.path);
+
+    const struct {
+        std::string folder;
+        Paths paths;
+    } rows[] = {
+        /* 0 */ { f250, { f250 + "\\abcd.txt", f255 + "\\a.c" } },
+        /* 1 */ { f255 + "\\", { f255 + "\\a.c" } },
+        /* 2 */ { f256, {} },
+        /* 3 */ { f256 + "\\", {} },
+        /* 4 */ { f250 + std::string(10, '\\'), {} },
+    };
+    for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row)
+        EXPECT_EQ(rows[row].paths, Sorted(Build(rows[row].folder, 7, 1, 100))) << "row " << row;
+
+    for (size_t i = sizeof made / sizeof made[0]; i-- > 0;)
+        Long::Remove(made[i].path, made[i].folder);
+}
+
+// Drive roots list no "." first, so the first entry meets the cap test too.
+TEST(FolderScanRoot, DriveRootWithOrWithoutBackslash)
+{
+    const char *probes[] = { "C:\\tavrelle-root-1.pas", "C:\\tavrelle-root-2.pas",
+                             "C:\\tavrelle-root-3.pas" };
+    for (const char *probe : probes)
+        Touch(probe);
+    // "C:" must name the root, not the drive's current folder.
+    char current[MAX_PATH];
+    GetCurrentDirectoryA(sizeof current, current);
+    SetCurrentDirectoryA("C:\\windows");
+    const Paths all(probes, probes + 3);
+    const struct {
+        const char *folder;
+        int cap;
+        size_t count;
+    } rows[] = {
+        /* 0 */ { "C:", 10, 3 },
+        /* 1 */ { "C:\\", 10, 3 },
+        /* 2 */ { "C:", 2, 2 },
+        /* 3 */ { "C:\\", 1, 1 },
+    };
+    for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
+        Paths found = Build(rows[row].folder, 5, 0, rows[row].cap);
+        EXPECT_EQ(rows[row].count, found.size()) << "row " << row;
+        for (const std::string &path : found)
+            EXPECT_TRUE(std::count(all.begin(), all.end(), path) == 1) << "row " << row << ": " << path;
+        EXPECT_EQ(found.size(), std::set<std::string>(found.begin(), found.end()).size())
+            << "row " << row;
+    }
+    for (const char *probe : probes)
+        DeleteFileA(probe);
+    SetCurrentDirectoryA(current);
+}
+
+#ifdef TAVRELLE_LOOP_TREE_UNIX_PATH
+// The tree is made from the Linux side before this test (tests/CMakeLists.txt).
+// Under top: sub\up -> .., sub\self -> . and sub\deep\top -> ..\.. lead back
+// to a folder being walked; side -> sub is a second route to sub, and out -> ..
+// leads above top, whose plain entry "top" leads back into the walk.
+TEST(FolderScanLinks, FoldersOnTheWalkPathAreNotEnteredAgain)
+{
+    const std::string tree = UnixToDosPath(TAVRELLE_LOOP_TREE_UNIX_PATH) + "\\top";
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((tree + "\\sub\\up\\a.txt").c_str()))
+        << "the link tree is made by ctest's library_loop fixture";
+    const Paths expected = { "a.txt", "out\\r.txt", "side\\b.txt", "side\\deep\\c.txt",
+                             "sub\\b.txt", "sub\\deep\\c.txt" };
+    EXPECT_EQ(expected, Sorted(Relative(Build(tree, 0, 1, 100000), tree)));
+}
+#endif
