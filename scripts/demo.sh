@@ -3,7 +3,7 @@
 #
 #   scripts/demo.sh [SECONDS] [SHOT_FOLDER] [--folder WINDOWS_OR_UNIX_PATH | --no-folder] [--kind N]
 #
-# By default it shows the project's own C++ sources (kind 2, subfolders on, by name).
+# By default it shows a copy of the project's own C++ sources (kind 2, subfolders on, by name).
 # --no-folder shows the staff roll. It uses a Wine prefix and a settings file of its own,
 # so no settings of the user's are read or changed. Without a display it starts a private Xvfb.
 set -euo pipefail
@@ -11,7 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 seconds=10
 shots=shots
-folder="$(cd "$here/.." && pwd)"
+folder=sources   # the project's own sources, copied into the demo folder
 kind=2
 positional=0
 while [ "$#" -gt 0 ]; do
@@ -37,6 +37,15 @@ trap 'wineserver -k 2>/dev/null || true; stop_private_display' EXIT
 demo="$build_dir/demo"
 mkdir -p "$demo" "$shots"
 cp "$build_dir/Tavrelle.scr" "$demo/Tavrelle.scr"
+if [ "$folder" = sources ]; then
+    # A copy, so that the walk sees the sources and not the build folders beside them.
+    rm -rf "$demo/sources"
+    for part in framework saver library settings tests bench; do
+        mkdir -p "$demo/sources/$part"
+        cp "$repo_root/$part"/*.cpp "$repo_root/$part"/*.h "$demo/sources/$part/" 2>/dev/null || true
+    done
+    folder="$demo/sources"
+fi
 case "$folder" in
     /*) folder="Z:${folder//\//\\}" ;;
 esac
