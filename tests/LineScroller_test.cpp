@@ -19,12 +19,21 @@ namespace {
 
 const COLORREF GREEN = RGB(0, 255, 0);
 
-// Failure messages show long lines by their size and start only.
+// Failure messages show control bytes escaped, long lines by size and start.
 std::string Describe(const std::string &line)
 {
+    std::string shown;
+    for (size_t i = 0; i < line.size() && i < 40; ++i) {
+        if (line[i] == '\r')
+            shown += "\\r";
+        else if (line[i] == '\t')
+            shown += "\\t";
+        else
+            shown += line[i];
+    }
     if (line.size() <= 40)
-        return "\"" + line + "\"";
-    return std::to_string(line.size()) + " bytes \"" + line.substr(0, 16) + "...\"";
+        return "\"" + shown + "\"";
+    return std::to_string(line.size()) + " bytes \"" + shown.substr(0, 16) + "...\"";
 }
 
 // A small upright font without smoothing, so that a lit pixel is exactly the text colour.
@@ -265,7 +274,9 @@ TEST(LineScroller, ReadsLinesFileAfterFileAndPassesOverWhatCannotBeRead)
 {
     TempFolder folder;
     const std::string longLine = Pattern(5000);
-    WriteBytes(folder / "a.txt", "first\r\nsecond\n\n\tx\nlast");
+    // CR LF reads as LF; of two CRs only the one before LF goes with it; the
+    // last line has no LF, only a CR.
+    WriteBytes(folder / "a.txt", "first\r\nsecond\n\n\tx\ntwo CRs\r\r\nlast\r");
     MakeFolder(folder / "folder.txt");
     WriteBytes(folder / "empty.txt", "");
     WriteBytes(folder / "long.txt", longLine + "\n");
@@ -274,7 +285,7 @@ TEST(LineScroller, ReadsLinesFileAfterFileAndPassesOverWhatCannotBeRead)
     const int slots = scroller.state->slotCount;
     ASSERT_GT(slots, 2);
 
-    std::vector<std::string> expected = { "first", "second", "", "    x", "last" };
+    std::vector<std::string> expected = { "first", "second", "", "    x", "two CRs\r", "last" };
     Append(expected, Blanks(slots + 6));
     Append(expected, { longLine.substr(0, 4095), longLine.substr(4095) });
     Append(expected, Blanks(slots + 6));

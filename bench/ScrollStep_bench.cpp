@@ -1,0 +1,140 @@
+// The cost of one scroller frame on a 1920x1080 window, against the bare
+// block transfer of the same surface to the same window in the same run.
+//
+//   ratio ScrollStep         one ScrollStep / one blit
+//   ratio PacedStepSpeed10   one timer tick at speed 10 (three steps) / one blit
+//   ratio PacedStepSpeed50   one tick at speed 50 (two steps) / one blit
+//   ratio PacedStepSpeed100  one tick at speed 100 (one step) / one blit
+//
+// The blit is GetDC, BitBlt of the whole surface and ReleaseDC, as a frame
+// reaches the window; the rest of a step is clearing, the font and the text.
+// Each figure is the median of several rounds, measured in turn with the blit.
+#include "saver/LineScroller.h"
+#include "saver/SaverWindow.h"
+#include "support/TestSupport.h"
+
+#include <algorithm>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int WIDTH = 1920, HEIGHT = 1080;
+const int ROUNDS = 7;
+const int FRAMES = 120;
+
+double Now()
+{
+    static LARGE_INTEGER frequency = {};
+    if (!frequency.QuadPart)
+        QueryPerformanceFrequency(&frequency);
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return (double)counter.QuadPart / (double)frequency.QuadPart;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A source file like the ones the saver shows: indented with tabs, lines of
+// many lengths, a few of them empty.
+std::string SourceText()
+{
+    std::string text;
+    for (int i = 0; i < 4000; ++i) {
+        char line[160];
+        int depth = i % 5;
+        std::string indent((size_t)depth, '\t');
+        switch (i % 7) {
+        case 0: snprintf(line, sizeof line, "%sstatic int Function%d(const char *text, int length)\r\n", indent.c_str(), i); break;
+        case 1: snprintf(line, sizeof line, "%s{\r\n", indent.c_str()); break;
+        case 2: snprintf(line, sizeof line, "%sfor (int i = 0; i < length; ++i) total += text[i] * %d;\r\n", indent.c_str(), i); break;
+        case 3: snprintf(line, sizeof line, "\r\n"); break;
+        case 4: snprintf(line, sizeof line, "%s// \x81\xa1 a comment about entry %d of the table\r\n", indent.c_str(), i); break;
+        case 5: snprintf(line, sizeof line, "%sreturn total;\r\n", indent.c_str()); break;
+        default: snprintf(line, sizeof line, "%s}\r\n", indent.c_str()); break;
+        }
+        text += line;
+    }
+    return text;
+}
+
+double TimeSteps(int frames)
+{
+    double start = Now();
+    for (int i = 0; i < frames; ++i)
+        ScrollStep();
+    return (Now() - start) / frames;
+}
+
+double TimeTicks(int speed, int ticks)
+{
+    GetSaverState()->scrollSpeed = speed;
+    double start = Now();
+    for (int i = 0; i < ticks; ++i)
+        PacedStep();
+    return (Now() - start) / ticks;
+}
+
+double TimeBlits(int frames)
+{
+    SaverState *state = GetSaverState();
+    double start = Now();
+    for (int i = 0; i < frames; ++i) {
+        HDC windowDC = GetDC(state->window);
+        BitBlt(windowDC, 0, 0, WIDTH, HEIGHT, state->memoryDC, 0, 0, SRCCOPY);
+        ReleaseDC(state->window, windowDC);
+    }
+    GdiFlush();
+    return (Now() - start) / frames;
+}
+
+} // namespace
+
+int main()
+{
+    TempFolder folder;
+    const std::string path = folder / "source.cpp";
+    WriteBytes(path, SourceText());
+
+    TestWindow window(WIDTH, HEIGHT);
+    RECT client;
+    GetClientRect(window.Handle(), &client);
+    if (client.right != WIDTH || client.bottom != HEIGHT)
+        fprintf(stderr, "window is %ldx%ld, not %dx%d: the display is too small\n", client.right,
+                client.bottom, WIDTH, HEIGHT);
+
+    // The settings as loaded (no settings file: the built-in font), one file.
+    InitSaver(window.Handle());
+    SaverState *state = GetSaverState();
+    state->fileList = (char **)calloc(1, sizeof(char *));
+    state->fileList[0] = (char *)malloc(path.size() + 1);
+    memcpy(state->fileList[0], path.c_str(), path.size() + 1);
+    state->fileCount = 1;
+    if (OpenCurrentFile())
+        state->fileState = Reading;
+    TimeSteps(200);   // the ring full, the caches warm
+
+    std::vector<double> step, blit, speed10, speed50, speed100;
+    for (int round = 0; round < ROUNDS; ++round) {
+        blit.push_back(TimeBlits(FRAMES));
+        step.push_back(TimeSteps(FRAMES));
+        speed10.push_back(TimeTicks(10, FRAMES / 3));
+        speed50.push_back(TimeTicks(50, FRAMES / 2));
+        speed100.push_back(TimeTicks(100, FRAMES));
+    }
+    double base = Median(blit);
+    printf("ratio ScrollStep %.3f\n", Median(step) / base);
+    printf("ratio PacedStepSpeed10 %.3f\n", Median(speed10) / base);
+    printf("ratio PacedStepSpeed50 %.3f\n", Median(speed50) / base);
+    printf("ratio PacedStepSpeed100 %.3f\n", Median(speed100) / base);
+    fflush(stdout);
+    FreeSaver();
+    return 0;
+}

@@ -1,0 +1,409 @@
+// The saver window's record: what InitSaver makes, what MeasureText gives,
+// what FreeSaver and FreeStringArray give back, the window procedure's three
+// messages, and a long run that must hold its GDI objects and memory level.
+#include "framework/ScreenSaver.h"
+#include "saver/LineScroller.h"
+#include "saver/SaverWindow.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <climits>
+#include <stdlib.h>
+#include <string.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Bytes of live blocks in every heap of the process, the C library's included.
+size_t HeapBytesInUse()
+{
+    HANDLE heaps[256];
+    DWORD count = GetProcessHeaps(256, heaps);
+    if (count > 256)
+        count = 256;
+    size_t total = 0;
+    for (DWORD i = 0; i < count; ++i) {
+        HeapLock(heaps[i]);
+        PROCESS_HEAP_ENTRY entry;
+        entry.lpData = NULL;
+        while (HeapWalk(heaps[i], &entry))
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+                total += entry.cbData;
+        HeapUnlock(heaps[i]);
+    }
+    return total;
+}
+
+char *Duplicate(const std::string &text)
+{
+    char *copy = (char *)malloc(text.size() + 1);
+    memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+// A library put into the record by hand, entry 0 opened, as WM_CREATE does
+// with the library it builds.
+void UseLibrary(const std::vector<std::string> &paths)
+{
+    SaverState *state = GetSaverState();
+    FreeStringArray(state->fileList, state->fileCount);
+    state->fileList = (char **)calloc(paths.size() + 1, sizeof(char *));
+    for (size_t i = 0; i < paths.size(); ++i)
+        state->fileList[i] = Duplicate(paths[i]);
+    state->fileCount = (int)paths.size();
+    state->fileIndex = 0;
+    state->fileState = OpenCurrentFile() ? Reading : NeedFile;
+}
+
+void UseFont(int lfHeight, int margin)
+{
+    SaverState *state = GetSaverState();
+    ZeroMemory(&state->logFont, sizeof state->logFont);
+    state->logFont.lfHeight = lfHeight;
+    state->logFont.lfCharSet = SHIFTJIS_CHARSET;
+    lstrcpynA(state->logFont.lfFaceName, "IPAGothic", LF_FACESIZE);
+    state->chooseFont.lpLogFont = &state->logFont;
+    state->chooseFont.rgbColors = RGB(0, 255, 0);
+    state->verticalMargin = margin;
+}
+
+// The ring sized for the font now in the record, as InitSaver sizes it.
+void ResizeRing()
+{
+    SaverState *state = GetSaverState();
+    FreeStringArray(state->lineSlots, state->slotCount);
+    int width;
+    state->slotCount = MeasureText("DUMY", &width);
+    state->lineSlots = (char **)calloc((size_t)state->slotCount, sizeof(char *));
+}
+
+// The extent the platform gives a text in the record's font, on a DC like the window's.
+SIZE ExtentHere(HWND window, const char *text)
+{
+    HDC windowDC = GetDC(window);
+    HDC dc = CreateCompatibleDC(windowDC);
+    HFONT font = CreateFontIndirectA(&GetSaverState()->logFont);
+    HGDIOBJ previous = SelectObject(dc, font);
+    SIZE extent = { 0, 0 };
+    GetTextExtentPoint32A(dc, text, (int)strlen(text), &extent);
+    SelectObject(dc, previous);
+    DeleteObject(font);
+    DeleteDC(dc);
+    ReleaseDC(window, windowDC);
+    return extent;
+}
+
+void SetClientSize(HWND window, int width, int height)
+{
+    SetWindowPos(window, NULL, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client;
+    GetClientRect(window, &client);
+    ASSERT_EQ(height, client.bottom);
+}
+
+// The saver window's procedure with the frame timer's own ticks recorded
+// instead of run: a tick slower than the timer's period (the staff roll's
+// 50 ms frame, the sleeps of the slow speeds) would keep a message pump busy
+// for ever. Tests run ticks themselves with Tick. WM_CLOSE is held back: the
+// framework closes a full-screen saver when it loses the activation, which
+// the windows of tests running alongside take; these tests destroy it themselves.
+struct TimerTick {
+    WPARAM id;
+    DWORD time;
+};
+std::vector<TimerTick> postedTicks;
+bool ticking = false;
+
+LRESULT CALLBACK QuietTimerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_TIMER && !ticking) {
+        TimerTick tick = { wParam, GetTickCount() };
+        postedTicks.push_back(tick);
+        return 0;
+    }
+    if (message == WM_CLOSE)
+        return 0;
+    return ScreenSaverProc(window, message, wParam, lParam);
+}
+
+void Tick(HWND window, WPARAM id)
+{
+    ticking = true;
+    SendMessageA(window, WM_TIMER, id, 0);
+    ticking = false;
+}
+
+// Dispatches what arrives for the given time; unlike PumpMessages it ends
+// while a timer keeps posting.
+void PumpFor(DWORD milliseconds)
+{
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < milliseconds) {
+        MSG message;
+        while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE) && message.message != WM_QUIT)
+            DispatchMessageA(&message);
+        Sleep(1);
+    }
+}
+
+} // namespace
+
+TEST(InitSaver, ZeroesTheRecordAndMakesABlackSurfaceOfTheClientSize)
+{
+    TestWindow window(300, 200);
+    SaverState *state = GetSaverState();
+    memset(state, 0x5A, sizeof *state);
+    lineBuffersPending = 7;
+    drainCount = 9;
+
+    InitSaver(window.Handle());
+    EXPECT_EQ(window.Handle(), state->window);
+    EXPECT_EQ(GetModuleHandleA(NULL), state->instance);
+    EXPECT_EQ(0, state->scrollOffset);
+    EXPECT_EQ(NeedFile, state->fileState);
+    EXPECT_EQ(0, state->fileIndex);
+    EXPECT_EQ(0, state->fileCount);
+    EXPECT_TRUE(state->fileList == NULL);
+    EXPECT_TRUE(state->currentFile == NULL);
+    EXPECT_EQ(7, lineBuffersPending);   // process-wide, not the record's
+    EXPECT_EQ(9, drainCount);
+
+    BITMAP surface;
+    ASSERT_EQ((int)sizeof surface, GetObjectA(state->surfaceBitmap, sizeof surface, &surface));
+    EXPECT_EQ(300, surface.bmWidth);
+    EXPECT_EQ(200, surface.bmHeight);
+    HDC windowDC = GetDC(window.Handle());
+    EXPECT_EQ(GetDeviceCaps(windowDC, BITSPIXEL), surface.bmBitsPixel);   // the window's format
+    ReleaseDC(window.Handle(), windowDC);
+    EXPECT_EQ(state->surfaceBitmap, GetCurrentObject(state->memoryDC, OBJ_BITMAP));
+    const size_t rowBytes = 900;   // 300 pixels of 3 bytes, already a multiple of 4
+    for (size_t i = 0; i < rowBytes * 200; ++i)
+        ASSERT_EQ(0, state->surfacePixels[i]) << "byte " << i;
+    for (int y = 0; y < 200; y += 7)
+        for (int x = 0; x < 300; x += 7)
+            ASSERT_EQ(RGB(0, 0, 0), GetPixel(state->memoryDC, x, y)) << x << "," << y;
+
+    SIZE dumy = ExtentHere(window.Handle(), "DUMY");
+    EXPECT_EQ(dumy.cy, state->textHeight);
+    EXPECT_EQ(200 / (state->textHeight + state->verticalMargin) + 2, state->slotCount);
+    for (int i = 0; i < state->slotCount; ++i)
+        EXPECT_TRUE(state->lineSlots[i] == NULL) << "slot " << i;
+    FreeSaver();
+    lineBuffersPending = 1;
+    drainCount = 0;
+}
+
+TEST(MeasureText, WidthHeightAndSlotsForTheClientHeight)
+{
+    TestWindow window(400, 768);
+    InitSaver(window.Handle());
+    SaverState *state = GetSaverState();
+    UseFont(-43, 8);
+    const char *mixed = "\x81\xa1 \x8a\xbf\x8e\x9a tab";   // ■ 漢字 tab
+    const int cy = ExtentHere(window.Handle(), "DUMY").cy;
+    ASSERT_GT(cy, 0);
+
+    struct Row {
+        int clientHeight;
+        int margin;
+        const char *text;
+        int slots;   // -1: clientHeight / (textHeight + margin) + 2
+    } rows[] = {
+        /* 0 */ { 768, 8, "DUMY", -1 },
+        /* 1 */ { 768, 8, mixed, -1 },
+        /* 2 */ { 768, 8, "", -1 },
+        /* 3 */ { 768, 0, "DUMY", -1 },
+        /* 4 */ { 10, 8, "DUMY", 2 },                      // lower than one pitch
+        /* 5 */ { 768, -cy, "DUMY", 768 / cy + 2 },        // no pitch left: the text height alone
+        /* 6 */ { 768, -cy - 30, "DUMY", 768 / cy + 2 },
+        /* 7 */ { 768, INT_MIN, "DUMY", 768 / cy + 2 },
+        /* 8 */ { 768, INT_MAX, "DUMY", 2 },
+    };
+    const HGDIOBJ fontBefore = GetCurrentObject(state->memoryDC, OBJ_FONT);
+    const int objectsBefore = (int)GdiObjectCount();
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        const Row &row = rows[i];
+        SetClientSize(window.Handle(), 400, row.clientHeight);
+        state->verticalMargin = row.margin;
+        state->textHeight = -1;
+        int width = -1;
+        int slots = MeasureText(row.text, &width);
+        SIZE extent = ExtentHere(window.Handle(), row.text);
+        EXPECT_EQ(extent.cx + 16, width) << "row " << i;
+        EXPECT_EQ(extent.cy, state->textHeight) << "row " << i;
+        int expected = row.slots >= 0 ? row.slots : row.clientHeight / (state->textHeight + row.margin) + 2;
+        EXPECT_EQ(expected, slots) << "row " << i;
+        EXPECT_EQ(row.margin, state->verticalMargin) << "row " << i << ": the record keeps what the file held";
+    }
+    EXPECT_EQ(fontBefore, GetCurrentObject(state->memoryDC, OBJ_FONT));
+    EXPECT_EQ(objectsBefore, (int)GdiObjectCount());
+    FreeSaver();
+}
+
+TEST(FreeStringArray, FreesTheFirstNEntriesThatAreSetAndTheArray)
+{
+    const size_t before = HeapBytesInUse();
+    char **array = (char **)calloc(4, sizeof(char *));
+    array[0] = Duplicate(std::string(100, 'a'));
+    array[2] = Duplicate(std::string(5000, 'c'));
+    array[3] = Duplicate("beyond n");
+    char *beyond = array[3];
+    FreeStringArray(array, 3);
+    EXPECT_STREQ("beyond n", beyond);   // still ours
+    free(beyond);
+    EXPECT_EQ(before, HeapBytesInUse());
+    FreeStringArray(NULL, 5);
+}
+
+TEST(FreeSaver, GivesBackWhatTheRecordAndTheScrollerMade)
+{
+    TempFolder folder;
+    WriteBytes(folder / "a.txt", "one\n\ttwo\nthree\n");
+    TestWindow window(320, 200);
+    // The first round pays for what the C library and GDI keep once made.
+    for (int round = 0; round < 2; ++round) {
+        const int objects = (int)GdiObjectCount();
+        const size_t bytes = HeapBytesInUse();
+        InitSaver(window.Handle());
+        UseFont(-14, 2);
+        GetSaverState()->tabLength = 4;
+        ResizeRing();
+        UseLibrary({ folder / "a.txt" });
+        for (int i = 0; i < 100; ++i)
+            ScrollStep();
+        SaverState *state = GetSaverState();
+        HDC memoryDC = state->memoryDC;
+        HBITMAP surface = state->surfaceBitmap;
+        ASSERT_TRUE(state->currentFile != NULL);
+        FreeSaver();
+        EXPECT_EQ(0u, GetObjectType(memoryDC)) << "round " << round;
+        EXPECT_EQ(0u, GetObjectType(surface)) << "round " << round;
+        FreeSaver();   // nothing left to give back twice
+        if (round == 1) {
+            EXPECT_EQ(objects, (int)GdiObjectCount());
+            EXPECT_EQ(bytes, HeapBytesInUse());
+        }
+    }
+}
+
+TEST(ScreenSaverProc, CreatesTheRecordTicksByTheFrameTimerAndFreesOnDestroy)
+{
+    postedTicks.clear();
+    TestWindow *window = new TestWindow(320, 200, QuietTimerProc);
+    HWND handle = window->Handle();
+    SaverState *state = GetSaverState();
+    EXPECT_EQ(handle, state->window);
+    HDC memoryDC = state->memoryDC;
+    HBITMAP surface = state->surfaceBitmap;
+    ASSERT_TRUE(memoryDC != NULL);
+
+    postedTicks.clear();
+    PumpFor(500);
+    ASSERT_GE(postedTicks.size(), 5u);
+    for (size_t i = 0; i < postedTicks.size(); ++i)
+        EXPECT_EQ((WPARAM)FRAME_TIMER_ID, postedTicks[i].id) << "tick " << i;
+    // 10 ms from the settings store; a timer of 0 ms runs at the system's 10 ms minimum.
+    double period = (double)(postedTicks.back().time - postedTicks.front().time) / (double)(postedTicks.size() - 1);
+    EXPECT_GT(period, 5.0);
+    EXPECT_LT(period, 40.0);
+
+    // Every message goes on to DefScreenSaverProc, and so to the window's text.
+    EXPECT_EQ(4, (int)SendMessageA(handle, WM_GETTEXTLENGTH, 0, 0));
+
+    // A tick of any timer id runs the scroller once there is a library.
+    TempFolder folder;
+    WriteBytes(folder / "a.txt", "line\n");
+    UseFont(-14, 2);
+    ResizeRing();
+    UseLibrary({ folder / "a.txt" });
+    state->scrollSpeed = 50;
+    state->scrollOffset = 0;
+    Tick(handle, 1234);
+    EXPECT_EQ(2, state->scrollOffset);
+
+    MSG stale;
+    while (PeekMessageA(&stale, NULL, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    DestroyWindow(handle);
+    MSG quit;
+    ASSERT_TRUE(PeekMessageA(&quit, NULL, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(0u, quit.wParam);
+    EXPECT_EQ(0u, GetObjectType(memoryDC));
+    EXPECT_EQ(0u, GetObjectType(surface));
+    delete window;
+}
+
+TEST(ScreenSaverProc, ALongRunHoldsItsGdiObjectsAndMemory)
+{
+    // The counter must see what it is meant to count (under Wine it walks the handle table).
+    const int idle = (int)GdiObjectCount();
+    HBRUSH probe = CreateSolidBrush(RGB(1, 2, 3));
+    ASSERT_EQ(idle + 1, (int)GdiObjectCount()) << "this way of counting GDI objects does not work here";
+    DeleteObject(probe);
+
+    TempFolder folder;
+    WriteBytes(folder / "a.txt", "int main()\n{\n\treturn 0;\n}\n");
+    WriteBytes(folder / "b.txt", "\x81\xa1 text\r\n\tindented\r\nlast line");
+    WriteBytes(folder / "empty.txt", "");
+    std::string longLine(5000, 'x');
+    WriteBytes(folder / "long.txt", longLine + "\n\t" + longLine + "\n");
+    TestWindow window(320, 200, QuietTimerProc);
+    HWND handle = window.Handle();
+    SaverState *state = GetSaverState();
+    UseFont(-14, 2);
+    state->tabLength = 4;
+    state->scrollSpeed = 10;   // three steps a tick
+    ResizeRing();
+    UseLibrary({ folder / "a.txt", folder / "missing.txt", folder / "b.txt", folder / "empty.txt",
+                 folder / "long.txt" });
+
+    const int steps = 20000;
+    int objectsEarly = 0;
+    size_t bytesEarly = 0;
+    int filesOpened = 0;
+    int lastIndex = state->fileIndex;
+    for (int tick = 0; tick < steps / 3; ++tick) {
+        Tick(handle, FRAME_TIMER_ID);
+        if (state->fileIndex != lastIndex && state->fileState == Reading) {
+            ++filesOpened;
+            lastIndex = state->fileIndex;
+        }
+        if (tick == 1000 / 3) {
+            objectsEarly = (int)GdiObjectCount();
+            bytesEarly = HeapBytesInUse();
+        }
+    }
+    EXPECT_GT(filesOpened, 10) << "the run should go round the library several times";
+    EXPECT_EQ(objectsEarly, (int)GdiObjectCount());
+    const size_t bytesLate = HeapBytesInUse();
+    const size_t drift = bytesLate > bytesEarly ? bytesLate - bytesEarly : bytesEarly - bytesLate;
+    EXPECT_LT(drift, (size_t)16384) << bytesEarly << " bytes after 1000 steps, " << bytesLate << " at the end";
+}
+
+// With the settings store and the text library in, WM_CREATE builds the
+// library from the settings file beside the test program.
+TEST(ScreenSaverProc, OnCreateOpensTheFirstFileOfTheLibraryInNameOrder)
+{
+    TempFolder folder;
+    WriteBytes(folder / "b.txt", "from b\n");
+    WriteBytes(folder / "a.txt", "from a\n");
+    char module[MAX_PATH];
+    GetModuleFileNameA(NULL, module, sizeof module);
+    std::string settings = module;
+    settings = settings.substr(0, settings.rfind('.')) + ".ini";
+    WriteBytes(settings, "[SYSTEM]\r\nTEXT_FOLDER=" + folder.Path() +
+                             "\r\nDISPLAY_ORDER=0\r\nDISPLAY_FILE_KIND=0\r\nSCROLL_SPEED=100\r\n");
+    {
+        TestWindow window(320, 200, QuietTimerProc);
+        SaverState *state = GetSaverState();
+        DeleteFileA(settings.c_str());
+        if (state->fileCount == 0)
+            GTEST_SKIP() << "the settings store or the text library does not fill the library yet";
+        EXPECT_EQ(2, state->fileCount);
+        EXPECT_EQ(0, state->fileIndex);
+        EXPECT_EQ(Reading, state->fileState);
+        EXPECT_STREQ("from a", state->lineSlots[state->slotCount - 1]);
+        EXPECT_EQ(10, state->timerInterval);
+    }
+}

@@ -1,0 +1,234 @@
+// The built screen saver run full screen over a folder of text files,
+// watched on the screen from outside: green lines at the left margin that rise.
+#include "framework/ScreenSaver.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+class SaverProcess {
+public:
+    SaverProcess(const std::string &program, const char *arguments)
+    {
+        std::string commandLine = "\"" + program + "\" " + arguments;
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        started = CreateProcessA(NULL, &commandLine[0], NULL, NULL, FALSE, 0, NULL, NULL,
+                                 &startup, &info) != 0;
+        EXPECT_TRUE(started) << commandLine;
+    }
+    ~SaverProcess()
+    {
+        if (!started)
+            return;
+        if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT)
+            TerminateProcess(info.hProcess, 1);
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+    }
+    SaverProcess(const SaverProcess &) = delete;
+    SaverProcess &operator=(const SaverProcess &) = delete;
+
+    DWORD WaitForExit(DWORD milliseconds)
+    {
+        DWORD code = STILL_ACTIVE;
+        if (WaitForSingleObject(info.hProcess, milliseconds) == WAIT_OBJECT_0)
+            GetExitCodeProcess(info.hProcess, &code);
+        return code;
+    }
+    DWORD Id() const { return info.dwProcessId; }
+
+private:
+    PROCESS_INFORMATION info = {};
+    bool started = false;
+};
+
+struct WindowSearch {
+    DWORD process;
+    HWND found;
+};
+
+BOOL CALLBACK MatchSaverWindow(HWND window, LPARAM lParam)
+{
+    WindowSearch *search = (WindowSearch *)lParam;
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char className[64] = "";
+    GetClassNameA(window, className, sizeof className);
+    if (owner == search->process && lstrcmpA(className, SAVER_WINDOW_CLASS) == 0 &&
+        IsWindowVisible(window)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND WaitForSaverWindow(DWORD process)
+{
+    DWORD start = GetTickCount();
+    do {
+        WindowSearch search = { process, NULL };
+        EnumWindows(MatchSaverWindow, (LPARAM)&search);
+        if (search.found)
+            return search.found;
+        Sleep(10);
+    } while (GetTickCount() - start < 15000);
+    return NULL;
+}
+
+void SendKeyPress(WORD key)
+{
+    INPUT input[2] = {};
+    input[0].type = INPUT_KEYBOARD;
+    input[0].ki.wVk = key;
+    input[1] = input[0];
+    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, input, sizeof input[0]);
+}
+
+// The screen's pixels, 0x00RRGGBB, top row first; kept as a .bmp to look at.
+struct Screenshot {
+    int width, height;
+    std::vector<DWORD> pixels;
+
+    bool Green(int x, int y) const
+    {
+        DWORD p = pixels[(size_t)y * width + x];
+        return ((p >> 8) & 0xFF) >= 0x60 && ((p >> 16) & 0xFF) < 0x40 && (p & 0xFF) < 0x40;
+    }
+    void Save(const std::string &path) const
+    {
+        BITMAPINFOHEADER header = {};
+        header.biSize = sizeof header;
+        header.biWidth = width;
+        header.biHeight = -height;
+        header.biPlanes = 1;
+        header.biBitCount = 32;
+        header.biCompression = BI_RGB;
+        BITMAPFILEHEADER file = {};
+        file.bfType = 0x4D42;   // "BM"
+        file.bfOffBits = sizeof file + sizeof header;
+        file.bfSize = file.bfOffBits + (DWORD)(pixels.size() * sizeof pixels[0]);
+        std::string bytes((const char *)&file, sizeof file);
+        bytes.append((const char *)&header, sizeof header);
+        bytes.append((const char *)&pixels[0], pixels.size() * sizeof pixels[0]);
+        WriteBytes(path, bytes);
+    }
+};
+
+Screenshot TakeScreenshot()
+{
+    Screenshot shot;
+    shot.width = GetSystemMetrics(SM_CXSCREEN);
+    shot.height = GetSystemMetrics(SM_CYSCREEN);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = shot.width;
+    info.bmiHeader.biHeight = -shot.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC screen = GetDC(NULL);
+    void *bits = NULL;
+    HBITMAP copy = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    HDC copyDC = CreateCompatibleDC(screen);
+    HGDIOBJ previous = SelectObject(copyDC, copy);
+    BitBlt(copyDC, 0, 0, shot.width, shot.height, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    const DWORD *pixels = (const DWORD *)bits;
+    shot.pixels.assign(pixels, pixels + (size_t)shot.width * shot.height);
+    SelectObject(copyDC, previous);
+    DeleteDC(copyDC);
+    DeleteObject(copy);
+    ReleaseDC(NULL, screen);
+    return shot;
+}
+
+// How far the green of the earlier shot has risen in the later one: the
+// upward shift under which most of its green pixels are green again.
+struct Rise {
+    int pixels;
+    double match;
+};
+
+Rise FindRise(const Screenshot &earlier, const Screenshot &later)
+{
+    std::vector<POINT> green;
+    for (int y = 0; y < earlier.height; ++y)
+        for (int x = 0; x < earlier.width; ++x)
+            if (earlier.Green(x, y)) {
+                POINT p = { x, y };
+                green.push_back(p);
+            }
+    Rise best = { 0, 0.0 };
+    for (int shift = 0; shift < earlier.height / 2; ++shift) {
+        size_t inside = 0, matched = 0;
+        for (size_t i = 0; i < green.size(); ++i) {
+            if (green[i].y - shift < 0)
+                continue;
+            ++inside;
+            matched += later.Green(green[i].x, green[i].y - shift);
+        }
+        double match = inside ? (double)matched / (double)inside : 0.0;
+        if (match > best.match) {
+            best.pixels = shift;
+            best.match = match;
+        }
+    }
+    return best;
+}
+
+int LeftmostGreen(const Screenshot &shot)
+{
+    for (int x = 0; x < shot.width; ++x)
+        for (int y = 0; y < shot.height; ++y)
+            if (shot.Green(x, y))
+                return x;
+    return -1;
+}
+
+} // namespace
+
+TEST(ScrollerScreen, GreenLinesAtTheLeftMarginRiseUpTheScreen)
+{
+    TempFolder folder;
+    // A base name of its own: no per-user settings file of that name exists.
+    std::string program = folder / "ScrollerScreen.scr";
+    ASSERT_TRUE(CopyFileA(ScreenSaverPath().c_str(), program.c_str(), FALSE));
+    MakeFolder(folder / "texts");
+    std::string text;
+    for (int i = 1; i <= 60; ++i) {
+        char line[80];
+        snprintf(line, sizeof line, "\x81\xa1 line %02d\tof the fixture \x81\xa1\r\n", i);
+        text += line;
+    }
+    WriteBytes(folder / "texts\\a.txt", text);
+    WriteBytes(folder / "ScrollerScreen.ini", "[SYSTEM]\r\nTEXT_FOLDER=" + (folder / "texts") +
+                                                  "\r\nDISPLAY_ORDER=0\r\nDISPLAY_FILE_KIND=0\r\nSCROLL_SPEED=100\r\n");
+
+    SetCursorPos(500, 500);
+    SaverProcess saver(program, "/s");
+    ASSERT_TRUE(WaitForSaverWindow(saver.Id()) != NULL);
+    Sleep(1500);
+    Screenshot first = TakeScreenshot();
+    Sleep(1000);
+    Screenshot second = TakeScreenshot();
+    first.Save("ScrollerScreen-1.bmp");
+    second.Save("ScrollerScreen-2.bmp");
+
+    int left = LeftmostGreen(first);
+    ASSERT_GE(left, 0) << "no green text on the screen";
+    EXPECT_GE(left, 5);    // the left margin, less an italic glyph's lean
+    EXPECT_LE(left, 30);
+    Rise rise = FindRise(first, second);
+    EXPECT_GE(rise.pixels, 20) << "match " << rise.match;
+    EXPECT_GE(rise.match, 0.9) << "risen by " << rise.pixels;
+
+    EXPECT_EQ(STILL_ACTIVE, saver.WaitForExit(0));
+    SendKeyPress(VK_SHIFT);
+    EXPECT_EQ(0u, saver.WaitForExit(10000));
+}
