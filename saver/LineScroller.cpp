@@ -40,7 +40,9 @@ int ExpandTabs(char *line, int capacity, int tabLength)
     if (!memchr(line, '\t', (size_t)(end - line)))
         return 1;   // already its own expansion; most lines have no tab
 
-    char *work = (char *)malloc((size_t)capacity);
+    // A line buffer's worth fits on the stack, so reading a line allocates nothing.
+    char local[LINE_BUFFER_SIZE];
+    char *work = capacity <= LINE_BUFFER_SIZE ? local : (char *)malloc((size_t)capacity);
     int length = 0;
     int fits = 1;
     for (const char *p = line; p < end && fits; ++p) {
@@ -62,7 +64,8 @@ int ExpandTabs(char *line, int capacity, int tabLength)
         work[length] = '\0';
         memcpy(line, work, (size_t)length + 1);
     }
-    free(work);
+    if (work != local)
+        free(work);
     return fits;
 }
 

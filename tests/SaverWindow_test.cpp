@@ -381,29 +381,52 @@ TEST(ScreenSaverProc, ALongRunHoldsItsGdiObjectsAndMemory)
     EXPECT_LT(drift, (size_t)16384) << bytesEarly << " bytes after 1000 steps, " << bytesLate << " at the end";
 }
 
-// With the settings store and the text library in, WM_CREATE builds the
-// library from the settings file beside the test program.
-TEST(ScreenSaverProc, OnCreateOpensTheFirstFileOfTheLibraryInNameOrder)
+// WM_CREATE loads the settings file beside the test program and builds the
+// library from the folder it names.
+TEST(ScreenSaverProc, OnCreateOpensTheFirstFileOfTheLibraryBuiltFromTheSettings)
 {
     TempFolder folder;
     WriteBytes(folder / "b.txt", "from b\n");
     WriteBytes(folder / "a.txt", "from a\n");
+    WriteBytes(folder / "c.txt", "from c\n");
     char module[MAX_PATH];
     GetModuleFileNameA(NULL, module, sizeof module);
     std::string settings = module;
     settings = settings.substr(0, settings.rfind('.')) + ".ini";
-    WriteBytes(settings, "[SYSTEM]\r\nTEXT_FOLDER=" + folder.Path() +
-                             "\r\nDISPLAY_ORDER=0\r\nDISPLAY_FILE_KIND=0\r\nSCROLL_SPEED=100\r\n");
-    {
+    const std::string system = "[SYSTEM]\r\nTEXT_FOLDER=" + folder.Path() +
+                               "\r\nDISPLAY_FILE_KIND=0\r\nSCROLL_SPEED=100\r\n";
+    struct Row {
+        std::string settings;
+        const char *firstLine;   // NULL: any of the three, shuffled
+        bool pitchFromTextHeight;
+    } rows[] = {
+        /* 0 */ { system + "DISPLAY_ORDER=0\r\n", "from a", false },
+        /* 1 */ { system + "DISPLAY_ORDER=1\r\n", NULL, false },
+        // A hand-edited margin that leaves no pitch: lines one text height apart.
+        /* 2 */ { system + "DISPLAY_ORDER=0\r\n[FONT]\r\nLF_FACENAME=IPAGothic\r\nVERTICAL_MARGIN=-500\r\n",
+                  "from a", true },
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        WriteBytes(settings, rows[i].settings);
         TestWindow window(320, 200, QuietTimerProc);
-        SaverState *state = GetSaverState();
         DeleteFileA(settings.c_str());
-        if (state->fileCount == 0)
-            GTEST_SKIP() << "the settings store or the text library does not fill the library yet";
-        EXPECT_EQ(2, state->fileCount);
-        EXPECT_EQ(0, state->fileIndex);
-        EXPECT_EQ(Reading, state->fileState);
-        EXPECT_STREQ("from a", state->lineSlots[state->slotCount - 1]);
-        EXPECT_EQ(10, state->timerInterval);
+        SaverState *state = GetSaverState();
+        ASSERT_EQ(3, state->fileCount) << "row " << i;
+        EXPECT_EQ(0, state->fileIndex) << "row " << i;
+        EXPECT_EQ(Reading, state->fileState) << "row " << i;
+        const std::string first = state->lineSlots[state->slotCount - 1];
+        if (rows[i].firstLine)
+            EXPECT_EQ(rows[i].firstLine, first) << "row " << i;
+        else
+            EXPECT_TRUE(first == "from a" || first == "from b" || first == "from c") << "row " << i << ": " << first;
+        EXPECT_EQ(10, state->timerInterval) << "row " << i;
+        const int pitch = rows[i].pitchFromTextHeight ? state->textHeight
+                                                      : state->textHeight + state->verticalMargin;
+        EXPECT_EQ(200 / pitch + 2, state->slotCount) << "row " << i;
+        // One turn after pitch + 1 ticks at speed 100, and the one-line file has ended.
+        for (int tick = 0; tick < pitch + 1; ++tick)
+            Tick(window.Handle(), FRAME_TIMER_ID);
+        EXPECT_EQ(0, state->scrollOffset) << "row " << i;
+        EXPECT_EQ(Draining, state->fileState) << "row " << i;
     }
 }
