@@ -97,10 +97,13 @@ void RemoveTree(const std::string &path)
     RemoveDirectoryA(path.c_str());
 }
 
+// Bounded: a timer whose handler outlasts its period would keep the queue
+// from ever running dry.
 void PumpMessages()
 {
+    DWORD start = GetTickCount();
     MSG message;
-    while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
+    while (GetTickCount() - start < 500 && PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
@@ -119,9 +122,12 @@ TestWindow::TestWindow(int clientWidth, int clientHeight, WNDPROC procedure)
     RegisterClassA(&windowClass);
     RECT frame = { 0, 0, clientWidth, clientHeight };
     AdjustWindowRect(&frame, WS_POPUP, FALSE);
-    window = CreateWindowExA(0, className, "test", WS_POPUP | WS_VISIBLE, 0, 0,
+    // Made hidden and then shown without activation: under Wine with no window
+    // manager, destroying a window that was created visible costs two seconds.
+    window = CreateWindowExA(0, className, "test", WS_POPUP, 0, 0,
                              frame.right - frame.left, frame.bottom - frame.top,
                              NULL, NULL, windowClass.hInstance, NULL);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
     PumpMessages();
 }
 
