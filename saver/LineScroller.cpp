@@ -119,15 +119,6 @@ int OpenCurrentFile()
     return ReadLine(state, state->lineSlots[state->slotCount - 1]);
 }
 
-static void ClearSurface(HDC dc, int width, int height)
-{
-    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
-    HGDIOBJ previous = SelectObject(dc, black);
-    Rectangle(dc, 0, 0, width, height);   // the default pen is black too
-    SelectObject(dc, previous);
-    DeleteObject(black);
-}
-
 static void DrawRing(const SaverState *state, int pitch)
 {
     for (int i = 0; i < state->slotCount; ++i) {

@@ -120,6 +120,15 @@ int MeasureText(const char *text, int *width)
     return ClientHeight(state->window) / LinePitch() + EXTRA_SLOTS;
 }
 
+void ClearSurface(HDC dc, int width, int height)
+{
+    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+    HGDIOBJ previous = SelectObject(dc, black);
+    Rectangle(dc, 0, 0, width, height);   // the default pen is black too
+    SelectObject(dc, previous);
+    DeleteObject(black);
+}
+
 void FreeStringArray(char **array, int n)
 {
     if (!array)

@@ -19,6 +19,8 @@ void FreeSaver();
 // Returns the slot count for the current client height.
 int MeasureText(const char *text, int *width);
 void FreeStringArray(char **array, int n);
+// Paints (0, 0)-(width, height) of a surface black, as every frame starts.
+void ClearSurface(HDC dc, int width, int height);
 
 // The line pitch, textHeight + verticalMargin. The settings store passes a
 // hand-edited VERTICAL_MARGIN through unchecked, so this is where it is made

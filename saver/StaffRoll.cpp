@@ -96,15 +96,6 @@ void StaffRollStart()
     CopyRow(state->lineSlots[slotCount - 1], 0);
 }
 
-static void ClearSurface(HDC dc, int width, int height)
-{
-    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
-    HGDIOBJ previous = SelectObject(dc, black);
-    Rectangle(dc, 0, 0, width, height);
-    SelectObject(dc, previous);
-    DeleteObject(black);
-}
-
 // Draws the ring at the current offset; the display font is selected.
 // MeasureText rewrites textHeight as it goes, which is why the pitch comes in
 // fixed for the frame.

@@ -1,6 +1,7 @@
 // The built screen saver run full screen over a folder of text files,
 // watched on the screen from outside: green lines at the left margin that rise.
 #include "framework/ScreenSaver.h"
+#include "support/SaverProcess.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,86 +10,6 @@
 #include <vector>
 
 namespace {
-
-class SaverProcess {
-public:
-    SaverProcess(const std::string &program, const char *arguments)
-    {
-        std::string commandLine = "\"" + program + "\" " + arguments;
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        started = CreateProcessA(NULL, &commandLine[0], NULL, NULL, FALSE, 0, NULL, NULL,
-                                 &startup, &info) != 0;
-        EXPECT_TRUE(started) << commandLine;
-    }
-    ~SaverProcess()
-    {
-        if (!started)
-            return;
-        if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT)
-            TerminateProcess(info.hProcess, 1);
-        CloseHandle(info.hThread);
-        CloseHandle(info.hProcess);
-    }
-    SaverProcess(const SaverProcess &) = delete;
-    SaverProcess &operator=(const SaverProcess &) = delete;
-
-    DWORD WaitForExit(DWORD milliseconds)
-    {
-        DWORD code = STILL_ACTIVE;
-        if (WaitForSingleObject(info.hProcess, milliseconds) == WAIT_OBJECT_0)
-            GetExitCodeProcess(info.hProcess, &code);
-        return code;
-    }
-    DWORD Id() const { return info.dwProcessId; }
-
-private:
-    PROCESS_INFORMATION info = {};
-    bool started = false;
-};
-
-struct WindowSearch {
-    DWORD process;
-    HWND found;
-};
-
-BOOL CALLBACK MatchSaverWindow(HWND window, LPARAM lParam)
-{
-    WindowSearch *search = (WindowSearch *)lParam;
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    char className[64] = "";
-    GetClassNameA(window, className, sizeof className);
-    if (owner == search->process && lstrcmpA(className, SAVER_WINDOW_CLASS) == 0 &&
-        IsWindowVisible(window)) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND WaitForSaverWindow(DWORD process)
-{
-    DWORD start = GetTickCount();
-    do {
-        WindowSearch search = { process, NULL };
-        EnumWindows(MatchSaverWindow, (LPARAM)&search);
-        if (search.found)
-            return search.found;
-        Sleep(10);
-    } while (GetTickCount() - start < 15000);
-    return NULL;
-}
-
-void SendKeyPress(WORD key)
-{
-    INPUT input[2] = {};
-    input[0].type = INPUT_KEYBOARD;
-    input[0].ki.wVk = key;
-    input[1] = input[0];
-    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, input, sizeof input[0]);
-}
 
 // The screen's pixels, 0x00RRGGBB, top row first; kept as a .bmp to look at.
 struct Screenshot {
@@ -212,7 +133,7 @@ TEST(ScrollerScreen, GreenLinesAtTheLeftMarginRiseUpTheScreen)
 
     SetCursorPos(500, 500);
     SaverProcess saver(program, "/s");
-    ASSERT_TRUE(WaitForSaverWindow(saver.Id()) != NULL);
+    ASSERT_TRUE(WaitForWindow(saver.Id(), SAVER_WINDOW_CLASS) != NULL);
     Sleep(1500);
     Screenshot first = TakeScreenshot();
     Sleep(1000);

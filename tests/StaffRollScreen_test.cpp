@@ -1,82 +1,13 @@
 // The built screen saver run full screen with no settings file, so with no
 // text folder: the staff roll, watched on the screen from outside.
 #include "framework/ScreenSaver.h"
+#include "support/SaverProcess.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace {
-
-class SaverProcess {
-public:
-    SaverProcess(const std::string &program, const char *arguments)
-    {
-        std::string commandLine = "\"" + program + "\" " + arguments;
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        started = CreateProcessA(NULL, &commandLine[0], NULL, NULL, FALSE, 0, NULL, NULL,
-                                 &startup, &info) != 0;
-        EXPECT_TRUE(started) << commandLine;
-    }
-    ~SaverProcess()
-    {
-        if (!started)
-            return;
-        if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT)
-            TerminateProcess(info.hProcess, 1);
-        CloseHandle(info.hThread);
-        CloseHandle(info.hProcess);
-    }
-    SaverProcess(const SaverProcess &) = delete;
-    SaverProcess &operator=(const SaverProcess &) = delete;
-
-    DWORD WaitForExit(DWORD milliseconds)
-    {
-        DWORD code = STILL_ACTIVE;
-        if (WaitForSingleObject(info.hProcess, milliseconds) == WAIT_OBJECT_0)
-            GetExitCodeProcess(info.hProcess, &code);
-        return code;
-    }
-    DWORD Id() const { return info.dwProcessId; }
-
-private:
-    PROCESS_INFORMATION info = {};
-    bool started = false;
-};
-
-struct WindowSearch {
-    DWORD process;
-    HWND found;
-};
-
-BOOL CALLBACK MatchSaverWindow(HWND window, LPARAM lParam)
-{
-    WindowSearch *search = (WindowSearch *)lParam;
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    char className[64] = "";
-    GetClassNameA(window, className, sizeof className);
-    if (owner == search->process && lstrcmpA(className, SAVER_WINDOW_CLASS) == 0 &&
-        IsWindowVisible(window)) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND WaitForSaverWindow(DWORD process)
-{
-    DWORD start = GetTickCount();
-    do {
-        WindowSearch search = { process, NULL };
-        EnumWindows(MatchSaverWindow, (LPARAM)&search);
-        if (search.found)
-            return search.found;
-        Sleep(10);
-    } while (GetTickCount() - start < 15000);
-    return NULL;
-}
 
 // What the screen shows: the bounds of every pixel that is not black, and
 // whether any of them has red or blue in it.
@@ -126,16 +57,6 @@ ScreenInk ReadScreen(int width, int height)
     return ink;
 }
 
-void SendKeyPress(WORD key)
-{
-    INPUT input[2] = {};
-    input[0].type = INPUT_KEYBOARD;
-    input[0].ki.wVk = key;
-    input[1] = input[0];
-    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, input, sizeof input[0]);
-}
-
 } // namespace
 
 TEST(StaffRollScreen, StartsBlackThenTheTitleRisesCentredInGreen)
@@ -147,7 +68,7 @@ TEST(StaffRollScreen, StartsBlackThenTheTitleRisesCentredInGreen)
 
     SetCursorPos(400, 400);
     SaverProcess saver(program, "/s");
-    ASSERT_TRUE(WaitForSaverWindow(saver.Id()) != NULL);
+    ASSERT_TRUE(WaitForWindow(saver.Id(), SAVER_WINDOW_CLASS) != NULL);
     int width = GetSystemMetrics(SM_CXSCREEN);
     int height = GetSystemMetrics(SM_CYSCREEN);
 
