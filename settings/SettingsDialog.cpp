@@ -1,19 +1,267 @@
-// Placeholder until the settings dialog lands: a dialog that closes.
+// The settings dialog: the record's settings shown in template IDD_SETTINGS,
+// written back by OK. The font chooser and the folder pickers change the
+// record at once; every other control is read only when OK is pressed.
+#include "settings/SettingsDialog.h"
+
 #include "framework/ScreenSaver.h"
+#include "resources/resource.h"
+#include "saver/SaverWindow.h"
+#include "settings/AboutBox.h"
+#include "settings/FolderPicker.h"
+#include "settings/SettingsStore.h"
+
+BOOL(WINAPI *fontChooser)(LPCHOOSEFONTA chooser) = ChooseFontA;
+BOOL (*settingsSaver)() = SaveSettings;
+
+// "初期化" only shows the defaults; the old file goes when OK saves them, so
+// that a Cancel after a reset leaves the user's file as it was.
+static BOOL resetPending;
+
+static const char TEXT_FOLDER_PROMPT[] = "文書ファイルが含まれるフォルダを選択してください";
+static const char SOUND_FOLDER_PROMPT[] = "音楽ファイルが含まれるフォルダを選択してください";
+
+// Speed list: index → stored value, slow to fast.
+static const int SPEED_VALUES[] = { 200, 150, 100, 50, 10 };
+static const char *const SPEED_TEXTS[] = { "低速", "やや低速", "普通", "やや高速", "高速" };
+static const char *const ORDER_TEXTS[] = { "名前順", "ランダム" };
+static const char *const KIND_TEXTS[] = {
+    "テキスト(*.txt)",
+    "HTML関連 (*.html;*.htm;*.css;*.jsp;*.js;*.asp)",
+    "C言語関連(*.c;*.cpp;*.h)",
+    "Java言語関連(*.java;*.h)",
+    "VB関連(*.bas;*.frm)",
+    "Delphi(*.pas)",
+    "アッセンブラ関連(*.asm;*.inc)",
+    "すべてのファイル(*.*)",
+};
+static const char *const EFFECT_TEXTS[] = { "スタッフロール" };
+static const char *const CAP_TEXTS[] = { "100", "200", "300", "400", "500",
+                                         "600", "700", "800", "900", "1000" };
+
+#define COUNT_OF(array) ((int)(sizeof(array) / sizeof((array)[0])))
+
+void LoadDefaultSettings()
+{
+    // The defaults of the settings store's missing keys; a test holds the two
+    // side by side so that they cannot drift apart.
+    SaverState *state = GetSaverState();
+    state->textFolder[0] = '\0';
+    state->scrollSpeed = 100;
+    state->poseSeconds = 2;
+    state->displayOrder = 1;
+    state->fileKind = 7;
+    state->maxSearchFiles = 200;
+    state->searchSubfolders = 0;
+    state->afterImage = 0;
+    state->effect = 0;
+    state->soundMedia = 0;
+    state->soundOrder = 0;
+    state->changeTime = 5;
+    state->soundFolder[0] = '\0';
+    state->soundSearchSubfolders = 0;
+    state->timerInterval = 10;
+    state->tabLength = 4;
+    ApplyDefaultFont();
+}
+
+static void AddListItems(HWND dialog, int id, const char *const *texts, int count)
+{
+    for (int i = 0; i < count; ++i)
+        SendDlgItemMessageA(dialog, id, CB_ADDSTRING, 0, (LPARAM)texts[i]);
+}
+
+// An index the list does not have clears the selection, on every system.
+static void SelectListItem(HWND dialog, int id, int index)
+{
+    int count = (int)SendDlgItemMessageA(dialog, id, CB_GETCOUNT, 0, 0);
+    if (index < 0 || index >= count)
+        index = -1;
+    SendDlgItemMessageA(dialog, id, CB_SETCURSEL, (WPARAM)index, 0);
+}
+
+static int SelectedListItem(HWND dialog, int id)
+{
+    return (int)SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
+}
+
+static void SetCheck(HWND dialog, int id, int value)
+{
+    SendDlgItemMessageA(dialog, id, BM_SETCHECK, value == 1 ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+static int IsChecked(HWND dialog, int id)
+{
+    return SendDlgItemMessageA(dialog, id, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+}
+
+// 50 and every value the list does not offer show as "やや高速".
+static int SpeedIndex(int speed)
+{
+    switch (speed) {
+    case 200: return 0;
+    case 150: return 1;
+    case 100: return 2;
+    case 10:  return 4;
+    default:  return 3;
+    }
+}
+
+// A cap the list does not offer shows as "200".
+static int CapIndex(int cap)
+{
+    if (cap >= 100 && cap <= 1000 && cap % 100 == 0)
+        return cap / 100 - 1;
+    return 1;
+}
+
+void FillSettingsDialog(HWND dialog, int fillLists)
+{
+    InitSaver(dialog);
+    if (resetPending)
+        LoadDefaultSettings();
+    SaverState *state = GetSaverState();
+
+    SetDlgItemTextA(dialog, IDC_TEXT_FOLDER, state->textFolder);
+    SetCheck(dialog, IDC_TEXT_SUBFOLDERS, state->searchSubfolders);
+    // The disabled sound controls and the hidden after-image box show what OK
+    // will keep for them.
+    SetDlgItemTextA(dialog, IDC_SOUND_FOLDER, state->soundFolder);
+    SetCheck(dialog, IDC_SOUND_SUBFOLDERS, state->soundSearchSubfolders);
+    SetCheck(dialog, IDC_AFTER_IMAGE, state->afterImage);
+
+    if (fillLists == 1) {
+        AddListItems(dialog, IDC_SPEED, SPEED_TEXTS, COUNT_OF(SPEED_TEXTS));
+        AddListItems(dialog, IDC_DISPLAY_ORDER, ORDER_TEXTS, COUNT_OF(ORDER_TEXTS));
+        AddListItems(dialog, IDC_FILE_KIND, KIND_TEXTS, COUNT_OF(KIND_TEXTS));
+        AddListItems(dialog, IDC_EFFECT, EFFECT_TEXTS, COUNT_OF(EFFECT_TEXTS));
+        AddListItems(dialog, IDC_MAX_FILES, CAP_TEXTS, COUNT_OF(CAP_TEXTS));
+    }
+
+    SelectListItem(dialog, IDC_SPEED, SpeedIndex(state->scrollSpeed));
+    SelectListItem(dialog, IDC_DISPLAY_ORDER, state->displayOrder);
+    SelectListItem(dialog, IDC_FILE_KIND, state->fileKind);
+    SelectListItem(dialog, IDC_EFFECT, state->effect);
+    SelectListItem(dialog, IDC_MAX_FILES, CapIndex(state->maxSearchFiles));
+}
+
+// The sound fields, the after-image flag and the change time have no live
+// control, so the values that were loaded (or reset) are the ones saved.
+static void ReadControls(HWND dialog)
+{
+    SaverState *state = GetSaverState();
+    GetDlgItemTextA(dialog, IDC_TEXT_FOLDER, state->textFolder, FOLDER_TEXT_SIZE);
+
+    int speed = SelectedListItem(dialog, IDC_SPEED);
+    if (speed >= 0 && speed < COUNT_OF(SPEED_VALUES))
+        state->scrollSpeed = SPEED_VALUES[speed];
+
+    state->displayOrder = SelectedListItem(dialog, IDC_DISPLAY_ORDER);
+    state->fileKind = SelectedListItem(dialog, IDC_FILE_KIND);
+    state->effect = SelectedListItem(dialog, IDC_EFFECT);
+
+    int cap = SelectedListItem(dialog, IDC_MAX_FILES);
+    if (cap >= 0)
+        state->maxSearchFiles = 100 * (cap + 1);
+
+    state->searchSubfolders = IsChecked(dialog, IDC_TEXT_SUBFOLDERS);
+}
+
+static void ReportSaveFailure(HWND dialog)
+{
+    char path[MAX_PATH] = "";
+    SettingsFilePath(path, sizeof path);
+    char text[64 + MAX_PATH];
+    snprintf(text, sizeof text, "設定を保存できませんでした。\n%s", path);
+    MessageBoxA(dialog, text, "Tavrelleの設定", MB_OK | MB_ICONWARNING);
+}
+
+static void OnOk(HWND dialog)
+{
+    ReadControls(dialog);
+    // Saving over the old file would keep its other lines; after a reset
+    // they go, as they would have gone with the file.
+    if (resetPending)
+        ResetSettings();
+    if (!settingsSaver()) {
+        ReportSaveFailure(dialog);
+        return;
+    }
+    resetPending = FALSE;
+    FreeSaver();
+    EndDialog(dialog, IDOK);
+}
+
+static void OnCancel(HWND dialog)
+{
+    FreeSaver();
+    EndDialog(dialog, IDCANCEL);
+}
+
+static void OnHelp(HWND dialog)
+{
+    DialogBoxParamA(GetSaverState()->instance, MAKEINTRESOURCEA(IDD_ABOUT), dialog,
+                    AboutDialogProc, 0);
+}
+
+static void OnReset(HWND dialog)
+{
+    FreeSaver();
+    resetPending = TRUE;
+    FillSettingsDialog(dialog, 0);
+}
+
+// The picker opens on the record's folder and writes the choice straight into
+// it; the edit then shows the record again, whatever was typed.
+static void OnBrowse(HWND dialog, char *folder, int editId, const char *prompt)
+{
+    BrowseForFolder(dialog, folder, prompt);
+    SetDlgItemTextA(dialog, editId, folder);
+}
+
+static void OnChooseFont()
+{
+    // Some choosers write their last face and size into logFont even when the
+    // user cancels (Wine's does); a cancel must leave font and colour alone.
+    SaverState *state = GetSaverState();
+    LOGFONTA font = state->logFont;
+    COLORREF colour = state->chooseFont.rgbColors;
+    if (!fontChooser(&state->chooseFont)) {
+        state->logFont = font;
+        state->chooseFont.rgbColors = colour;
+    }
+}
+
+static void OnCommand(HWND dialog, int id)
+{
+    SaverState *state = GetSaverState();
+    switch (id) {
+    case IDOK:             OnOk(dialog); break;
+    case IDCANCEL:         OnCancel(dialog); break;
+    case IDC_HELP_ABOUT:   OnHelp(dialog); break;
+    case IDC_RESET:        OnReset(dialog); break;
+    case IDC_TEXT_BROWSE:  OnBrowse(dialog, state->textFolder, IDC_TEXT_FOLDER, TEXT_FOLDER_PROMPT); break;
+    case IDC_SOUND_BROWSE: OnBrowse(dialog, state->soundFolder, IDC_SOUND_FOLDER, SOUND_FOLDER_PROMPT); break;
+    case IDC_FONT:         OnChooseFont(); break;
+    }
+}
 
 BOOL CALLBACK RegisterDialogClasses(HINSTANCE)
 {
     return TRUE;
 }
 
+// TRUE for WM_INITDIALOG lets the system put the focus on the first control,
+// the order list. Commands are told apart by id alone: a list's notifications
+// share its id and fall through the switch.
 INT_PTR CALLBACK ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
     case WM_INITDIALOG:
+        resetPending = FALSE;
+        FillSettingsDialog(dialog, 1);
         return TRUE;
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
-            EndDialog(dialog, LOWORD(wParam));
+        OnCommand(dialog, LOWORD(wParam));
         break;
     }
     return FALSE;

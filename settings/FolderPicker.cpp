@@ -1,0 +1,48 @@
+#include "settings/FolderPicker.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+
+// The picker's own path buffer: SHGetPathFromIDListA writes up to MAX_PATH
+// bytes, which is where a caller's buffer of FOLDER_TEXT_SIZE also ends.
+enum { PICKED_PATH_SIZE = MAX_PATH };
+
+// The picker starts at the desktop; this moves it onto the caller's folder
+// before the user sees it.
+static int CALLBACK PickerCallback(HWND picker, UINT message, LPARAM, LPARAM data)
+{
+    if (message == BFFM_INITIALIZED)
+        SendMessageA(picker, BFFM_SETSELECTIONA, TRUE, data);
+    return 0;
+}
+
+void BrowseForFolder(HWND owner, char *path, const char *prompt)
+{
+    // The picker's shell folders are COM objects of this thread's apartment.
+    HRESULT com = CoInitialize(NULL);
+
+    IMalloc *allocator = NULL;
+    if (SUCCEEDED(SHGetMalloc(&allocator)) && allocator) {
+        BROWSEINFOA picker;
+        ZeroMemory(&picker, sizeof picker);
+        picker.hwndOwner = owner;
+        picker.lpszTitle = prompt;
+        picker.ulFlags = BIF_RETURNONLYFSDIRS;
+        picker.lpfn = PickerCallback;
+        picker.lParam = (LPARAM)path;
+
+        LPITEMIDLIST chosen = SHBrowseForFolderA(&picker);
+        if (chosen) {
+            // Written into a buffer of our own first, so that a folder
+            // without a file-system path leaves the caller's text whole.
+            char picked[PICKED_PATH_SIZE] = "";
+            if (SHGetPathFromIDListA(chosen, picked))
+                lstrcpynA(path, picked, PICKED_PATH_SIZE);
+            allocator->Free(chosen);
+        }
+        allocator->Release();
+    }
+
+    if (SUCCEEDED(com))
+        CoUninitialize();
+}

@@ -1,0 +1,1093 @@
+// The settings dialog, driven as the framework shows it: modal, from the real
+// template, over a settings file in a folder of the test's own.
+#include "framework/ScreenSaver.h"
+#include "resources/resource.h"
+#include "saver/SaverWindow.h"
+#include "settings/FolderPicker.h"
+#include "settings/SettingsDialog.h"
+#include "settings/SettingsPath.h"
+#include "settings/SettingsStore.h"
+#include "support/TestSupport.h"
+#include "BuildSettings.h"
+
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- Driving modal windows from inside their own message loops ----------
+
+// A thread timer fires in whatever modal loop runs on this thread, so the
+// steps of a test run inside the dialog's loop, and the steps inside a
+// chooser's, picker's or box's loop while that one is up.
+struct Watch {
+    std::function<HWND()> find;
+    std::function<void(HWND)> action;
+    UINT_PTR timer;
+    int ticks;
+    bool seen;
+    std::function<HWND()> stuck;   // what to close when find never answers
+};
+std::vector<Watch *> watches;
+
+enum { WATCH_PERIOD = 20, WATCH_GIVE_UP = 250 };   // 5 seconds
+
+struct FindData {
+    HWND owner;
+    HWND found;
+};
+
+BOOL CALLBACK FindOwnedPopup(HWND window, LPARAM data)
+{
+    FindData *find = (FindData *)data;
+    if (window != find->owner && IsWindowVisible(window) &&
+        GetWindow(window, GW_OWNER) == find->owner) {
+        find->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The visible top-level window of this thread owned by owner (NULL: unowned).
+HWND OwnedPopup(HWND owner)
+{
+    FindData find = { owner, NULL };
+    EnumThreadWindows(GetCurrentThreadId(), FindOwnedPopup, (LPARAM)&find);
+    return find.found;
+}
+
+BOOL CALLBACK FindSettingsDialog(HWND window, LPARAM data)
+{
+    if (IsWindowVisible(window) && GetDlgItem(window, IDC_FILE_KIND) &&
+        GetDlgItem(window, IDC_RESET)) {
+        *(HWND *)data = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND SettingsDialog()
+{
+    HWND found = NULL;
+    EnumThreadWindows(GetCurrentThreadId(), FindSettingsDialog, (LPARAM)&found);
+    return found;
+}
+
+void CALLBACK WatchTick(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    for (Watch *watch : watches) {
+        if (watch->timer != timer)
+            continue;
+        HWND window = watch->find();
+        if (!window && ++watch->ticks < WATCH_GIVE_UP)
+            return;
+        KillTimer(NULL, timer);
+        watch->timer = 0;
+        if (!window) {
+            // Whatever came up never settled: close it rather than hang.
+            ADD_FAILURE() << "the awaited window did not come up or settle";
+            HWND stuck = watch->stuck ? watch->stuck() : NULL;
+            if (stuck) {
+                PostMessageA(stuck, WM_COMMAND, IDCANCEL, 0);
+                PostMessageA(stuck, WM_CLOSE, 0, 0);
+            }
+            return;
+        }
+        watch->seen = true;
+        watch->action(window);
+        return;
+    }
+}
+
+// Runs start, during which a modal window owned by owner is expected; action
+// gets that window, once ready says it has settled, and must close it.
+// Returns whether it appeared.
+bool WhileModal(HWND owner, const std::function<void()> &start,
+                const std::function<void(HWND)> &action,
+                const std::function<bool(HWND)> &ready = [](HWND) { return true; })
+{
+    Watch watch = { [owner, &ready]() -> HWND {
+        HWND popup = OwnedPopup(owner);
+        return popup && ready(popup) ? popup : NULL;
+    }, action, 0, 0, false, [owner] { return OwnedPopup(owner); } };
+    watch.timer = SetTimer(NULL, 0, WATCH_PERIOD, WatchTick);
+    watches.push_back(&watch);
+    start();
+    if (watch.timer)
+        KillTimer(NULL, watch.timer);
+    watches.pop_back();
+    return watch.seen;
+}
+
+// A folder picker has settled once its tree shows a selection.
+bool PickerReady(HWND picker)
+{
+    for (HWND child = GetWindow(picker, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char className[32] = "";
+        GetClassNameA(child, className, sizeof className);
+        if (lstrcmpiA(className, WC_TREEVIEWA) == 0)
+            return SendMessageA(child, TVM_GETNEXTITEM, TVGN_CARET, 0) != 0;
+    }
+    return false;
+}
+
+void CALLBACK EndForgottenDialog(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(NULL, timer);
+    HWND dialog = SettingsDialog();
+    if (dialog) {
+        ADD_FAILURE() << "the dialog did not end";
+        EndDialog(dialog, -2);
+    }
+}
+
+// Shows the settings dialog as the framework does and runs script once it is
+// up. The script ends the dialog, or with endsLater posts what ends it in the
+// dialog's own loop; a dialog left open is a failure.
+INT_PTR RunSettingsDialog(const std::function<void(HWND)> &script, bool endsLater = false)
+{
+    UINT_PTR fallback = 0;
+    Watch watch = { SettingsDialog, [&script, &fallback, endsLater](HWND dialog) {
+        script(dialog);
+        if (endsLater) {
+            fallback = SetTimer(NULL, 0, 3000, EndForgottenDialog);
+        } else if (IsWindowVisible(dialog)) {
+            ADD_FAILURE() << "the steps left the dialog open";
+            EndDialog(dialog, -2);
+        }
+    }, 0, 0, false, NULL };
+    watch.timer = SetTimer(NULL, 0, WATCH_PERIOD, WatchTick);
+    watches.push_back(&watch);
+    INT_PTR result = DialogBoxParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_SETTINGS),
+                                     NULL, ScreenSaverConfigureDialog, 0);
+    if (watch.timer)
+        KillTimer(NULL, watch.timer);
+    if (fallback)
+        KillTimer(NULL, fallback);
+    watches.pop_back();
+    EXPECT_TRUE(watch.seen) << "the dialog never showed";
+    return result;
+}
+
+void Command(HWND dialog, int id)
+{
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(dialog, id));
+}
+
+void CloseWith(HWND window, int id)
+{
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(window, id));
+}
+
+int Selection(HWND dialog, int id)
+{
+    return (int)SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
+}
+
+void Select(HWND dialog, int id, int index)
+{
+    SendDlgItemMessageA(dialog, id, CB_SETCURSEL, (WPARAM)index, 0);
+}
+
+int Checked(HWND dialog, int id)
+{
+    return (int)SendDlgItemMessageA(dialog, id, BM_GETCHECK, 0, 0);
+}
+
+std::string Text(HWND window)
+{
+    char text[1024] = "";
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+std::string ItemText(HWND dialog, int id, int index)
+{
+    char text[256] = "";
+    if (SendDlgItemMessageA(dialog, id, CB_GETLBTEXTLEN, (WPARAM)index, 0) < (LRESULT)sizeof text)
+        SendDlgItemMessageA(dialog, id, CB_GETLBTEXT, (WPARAM)index, (LPARAM)text);
+    return text;
+}
+
+// Every text a window and its children show, one per line.
+std::string AllTexts(HWND window)
+{
+    std::string texts = Text(window);
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        texts += "\n" + Text(child);
+    return texts;
+}
+
+// What the user sees in every control: texts, checks, selections, items.
+std::string ControlsSnapshot(HWND dialog)
+{
+    std::string snapshot;
+    char line[64];
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        snprintf(line, sizeof line, "%d:", GetDlgCtrlID(child));
+        snapshot += line + Text(child);
+        char className[32] = "";
+        GetClassNameA(child, className, sizeof className);
+        if (lstrcmpiA(className, "ComboBox") == 0) {
+            int count = (int)SendMessageA(child, CB_GETCOUNT, 0, 0);
+            snprintf(line, sizeof line, " sel %d of %d", (int)SendMessageA(child, CB_GETCURSEL, 0, 0), count);
+            snapshot += line;
+        } else if (lstrcmpiA(className, "Button") == 0) {
+            snprintf(line, sizeof line, " check %d", (int)SendMessageA(child, BM_GETCHECK, 0, 0));
+            snapshot += line;
+        }
+        snapshot += "\n";
+    }
+    return snapshot;
+}
+
+// ---- The settings file in a home of the test's own ------------------------
+
+class SettingsDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        modulePath = home / "Tavrelle.scr";
+        appData = home / "AppData";   // no per-user file: the file beside the module is used
+        iniPath = home / "Tavrelle.ini";
+        settingsHome.modulePath = modulePath.c_str();
+        settingsHome.appDataFolder = appData.c_str();
+        settingsHome.canWriteOrCreate = NULL;
+        SetSettingsHome(&settingsHome);
+    }
+    void TearDown() override
+    {
+        SetSettingsHome(NULL);
+        fontChooser = ChooseFontA;
+        settingsSaver = SaveSettings;
+    }
+
+    int Stored(const char *section, const char *key)
+    {
+        return (int)GetPrivateProfileIntA(section, key, -12345, iniPath.c_str());
+    }
+    std::string StoredText(const char *section, const char *key)
+    {
+        char text[300] = "";
+        GetPrivateProfileStringA(section, key, "(missing)", text, sizeof text, iniPath.c_str());
+        return text;
+    }
+
+    TempFolder home;
+    std::string modulePath, appData, iniPath;
+    SettingsHome settingsHome;   // held by the store until TearDown
+};
+
+// A file with a value of every kind away from its default, and lines of
+// others that a save keeps.
+const char USER_FILE[] =
+    "; written by hand\r\n"
+    "[SYSTEM]\r\n"
+    "TEXT_FOLDER=C:\\texts\r\n"
+    "SCROLL_SPEED=150\r\n"
+    "POSE_SECOND=9\r\n"
+    "DISPLAY_ORDER=0\r\n"
+    "DISPLAY_FILE_KIND=2\r\n"
+    "MAX_SEARCH_FILE_NUM=700\r\n"
+    "TEXT_SEARCH_LOWER_FOLDER=1\r\n"
+    "AFTER_IMAGE=1\r\n"
+    "EFFECT=0\r\n"
+    "SOUND_MEDIA=3\r\n"
+    "SOUND_ORDER=2\r\n"
+    "CHANGE_TIME=30\r\n"
+    "SOUND_FOLDER=C:\\music\r\n"
+    "SOUND_SEARCH_LOWER_FOLDER=1\r\n"
+    "TAB_LEN=8\r\n"
+    "OTHER_KEY=kept\r\n"
+    "[FONT]\r\n"
+    "LF_FACENAME=Courier New\r\n"
+    "LF_HEIGHT=-20\r\n"
+    "LF_WEIGHT=700\r\n"
+    "LF_RGBCOLORS=255\r\n"
+    "VERTICAL_MARGIN=3\r\n";
+
+// ---- The template ----------------------------------------------------------
+
+INT_PTR CALLBACK InertDialogProc(HWND, UINT, WPARAM, LPARAM)
+{
+    return FALSE;
+}
+
+enum Kind { DropDownList, Edit, PushButton, DefaultButton, CheckBox, Label, GroupBox, Icon, Frame };
+enum State { Shown = 0, Disabled = 1, HiddenDisabled = 2 };
+
+struct TemplateControl {
+    int id;
+    Kind kind;
+    const char *text;   // NULL: not compared
+    int x, y, w, h;
+    State state;
+};
+
+const TemplateControl TEMPLATE_CONTROLS[] = {
+    /*  1 */ { IDC_DISPLAY_ORDER, DropDownList, "", 10, 74, 55, 65, Shown },
+    /*  2 */ { IDC_FILE_KIND, DropDownList, "", 71, 74, 133, 65, Shown },
+    /*  3 */ { IDC_EFFECT, DropDownList, "", 210, 74, 56, 65, Shown },
+    /*  4 */ { IDC_SPEED, DropDownList, "", 11, 108, 55, 65, Shown },
+    /*  5 */ { IDC_MAX_FILES, DropDownList, "", 72, 110, 56, 65, Shown },
+    /*  6 */ { IDC_FONT, PushButton, "フォント設定", 133, 107, 56, 17, Shown },
+    /*  7 */ { IDC_TEXT_FOLDER, Edit, "", 46, 147, 179, 15, Shown },
+    /*  8 */ { IDC_TEXT_BROWSE, PushButton, "検索", 230, 145, 31, 17, Shown },
+    /*  9 */ { IDC_TEXT_SUBFOLDERS, CheckBox, "下位フォルダを検索する", 46, 169, 89, 9, Shown },
+    /* 10 */ { IDC_AFTER_IMAGE, CheckBox, "残像", 143, 169, 33, 9, HiddenDisabled },
+    /* 11 */ { IDC_SOUND_FOLDER, Edit, "", 47, 196, 178, 15, Disabled },
+    /* 12 */ { IDC_SOUND_BROWSE, PushButton, "検索", 229, 195, 32, 16, Disabled },
+    /* 13 */ { IDC_SOUND_SUBFOLDERS, CheckBox, "下位フォルダを検索する", 47, 216, 89, 9, Disabled },
+    /* 14 */ { IDC_SOUND_MEDIA, DropDownList, "", 47, 229, 77, 65, Disabled },
+    /* 15 */ { IDC_SOUND_ORDER, DropDownList, "", 170, 229, 55, 65, Disabled },
+    /* 16 */ { IDOK, DefaultButton, "OK", 282, 12, 36, 15, Shown },
+    /* 17 */ { IDCANCEL, PushButton, "\xB7\xAC\xDD\xBE\xD9", 282, 32, 36, 15, Shown },   // "ｷｬﾝｾﾙ"
+    /* 18 */ { IDC_RESET, PushButton, "初期化", 282, 52, 36, 15, Shown },
+    /* 19 */ { IDC_HELP_ABOUT, PushButton, "ヘルプ", 282, 73, 36, 15, Shown },
+    /* 20 */ { -1, Label, "描画速度", 12, 96, 47, 9, Shown },
+    /* 21 */ { -1, Label, "文書", 17, 149, 25, 11, Shown },
+    /* 22 */ { -1, GroupBox, "", 7, 7, 271, 247, Shown },
+    /* 23 */ { -1, Icon, NULL, 15, 27, 20, 20, Shown },
+    /* 24 */ { -1, Label, "\x95\x5C\x8E\xA6\x8F\x87\x94\xD4", 11, 61, 32, 9, Shown },   // "表示順番"
+    /* 25 */ { -1, Label, TAVRELLE_RIGHTS_NOTICE, 45, 42, 116, 11, Shown },
+    /* 26 */ { -1, Label, "Tavrelle  Ver 0.01", 45, 27, 83, 11, Shown },
+    /* 27 */ { -1, Label, "ファイル形式", 72, 62, 43, 9, Shown },
+    /* 28 */ { -1, Frame, "", 17, 186, 233, 1, Shown },
+    /* 29 */ { -1, Label, "エフェクト", 211, 60, 47, 9, Shown },
+    /* 30 */ { -1, Label, "サウンド", 16, 199, 29, 9, Disabled },
+    /* 31 */ { -1, GroupBox, "フォルダ設定", 11, 129, 255, 118, Shown },
+    /* 32 */ { -1, Label, "メディア", 15, 231, 29, 9, Disabled },
+    /* 33 */ { -1, Label, "再生順番", 137, 232, 29, 9, Disabled },
+    /* 34 */ { -1, Label, "検索ファイル数", 72, 98, 57, 9, Shown },
+};
+const int TEMPLATE_CONTROL_COUNT = sizeof TEMPLATE_CONTROLS / sizeof TEMPLATE_CONTROLS[0];
+
+const char *ClassOf(Kind kind)
+{
+    switch (kind) {
+    case DropDownList: return "ComboBox";
+    case Edit: return "Edit";
+    case Label: case Icon: case Frame: return "Static";
+    default: return "Button";
+    }
+}
+
+// The kind as the template's style word tells it, or that word when it does not fit.
+std::string KindMismatch(Kind kind, DWORD style)
+{
+    bool fits = false;
+    switch (kind) {
+    case DropDownList:
+        fits = (style & 3) == CBS_DROPDOWNLIST && (style & WS_VSCROLL) && !(style & CBS_SORT);
+        break;
+    case Edit:
+        fits = (style & ES_AUTOHSCROLL) && (style & WS_BORDER) && !(style & ES_MULTILINE);
+        break;
+    case PushButton: fits = (style & BS_TYPEMASK) == BS_PUSHBUTTON; break;
+    case DefaultButton: fits = (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON; break;
+    case CheckBox: fits = (style & BS_TYPEMASK) == BS_AUTOCHECKBOX; break;
+    case GroupBox: fits = (style & BS_TYPEMASK) == BS_GROUPBOX; break;
+    case Label: fits = (style & SS_TYPEMASK) == SS_LEFT && (style & WS_GROUP); break;
+    case Icon: fits = (style & SS_TYPEMASK) == SS_ICON; break;
+    case Frame: fits = (style & SS_TYPEMASK) == SS_BLACKFRAME; break;
+    }
+    if (fits)
+        return "";
+    char text[32];
+    snprintf(text, sizeof text, "style %08lX", (unsigned long)style);
+    return text;
+}
+
+// The dialog manager converts position and size each on its own, so a right
+// edge is the converted x plus the converted width.
+RECT DialogUnits(HWND dialog, int x, int y, int w, int h)
+{
+    RECT position = { x, y, w, h };
+    MapDialogRect(dialog, &position);
+    RECT rect = { position.left, position.top, position.left + position.right,
+                  position.top + position.bottom };
+    return rect;
+}
+
+RECT RectInDialog(HWND dialog, HWND child)
+{
+    RECT rect;
+    GetWindowRect(child, &rect);
+    MapWindowPoints(NULL, dialog, (POINT *)&rect, 2);
+    return rect;
+}
+
+// One control as the template resource holds it. Controls change some of
+// their own style bits once made (a list without items drops its scroll bar),
+// so styles and the dropped height of the lists are read here.
+struct TemplateItem {
+    DWORD style;
+    short x, y, cx, cy;
+    DWORD id;
+};
+
+const WORD *SkipNameOrOrdinal(const WORD *p)
+{
+    if (*p == 0xFFFF)
+        return p + 2;
+    while (*p)
+        ++p;
+    return p + 1;
+}
+
+std::vector<TemplateItem> TemplateItems(WORD *dialogStyleOut = NULL)
+{
+    std::vector<TemplateItem> items;
+    HMODULE module = GetModuleHandleA(NULL);
+    HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(IDD_SETTINGS), MAKEINTRESOURCEA(5));
+    if (!resource)
+        return items;
+    const BYTE *start = (const BYTE *)LockResource(LoadResource(module, resource));
+    const WORD *p = (const WORD *)start;
+    if (p[0] != 1 || p[1] != 0xFFFF)   // DIALOGEX
+        return items;
+    DWORD style = *(const DWORD *)(p + 6);
+    if (dialogStyleOut)
+        *dialogStyleOut = (WORD)style;
+    WORD count = p[8];
+    p = SkipNameOrOrdinal(p + 13);      // menu
+    p = SkipNameOrOrdinal(p);           // class
+    p = SkipNameOrOrdinal(p);           // caption
+    if (style & DS_SETFONT)
+        p = SkipNameOrOrdinal(p + 3);   // point size, weight, italic and charset, face
+    for (WORD i = 0; i < count; ++i) {
+        size_t offset = ((const BYTE *)p - start + 3) & ~(size_t)3;
+        const BYTE *item = start + offset;
+        TemplateItem entry;
+        entry.style = *(const DWORD *)(item + 8);
+        const short *box = (const short *)(item + 12);
+        entry.x = box[0];
+        entry.y = box[1];
+        entry.cx = box[2];
+        entry.cy = box[3];
+        entry.id = *(const DWORD *)(item + 20);
+        items.push_back(entry);
+        p = SkipNameOrOrdinal((const WORD *)(item + 24));   // class
+        p = SkipNameOrOrdinal(p);                            // text
+        p = (const WORD *)((const BYTE *)(p + 1) + *p);      // creation data
+    }
+    return items;
+}
+
+TEST(SettingsDialogTemplate, DialogIsTheJapaneseCentredModalPopup)
+{
+    HMODULE module = GetModuleHandleA(NULL);
+    EXPECT_TRUE(FindResourceExA(module, MAKEINTRESOURCEA(5), MAKEINTRESOURCEA(IDD_SETTINGS),
+                                MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT)) != NULL);
+
+    HWND dialog = CreateDialogParamA(module, MAKEINTRESOURCEA(IDD_SETTINGS), NULL, InertDialogProc, 0);
+    ASSERT_TRUE(dialog != NULL);
+    EXPECT_EQ("Tavrelle\x82\xCC\x90\xDD\x92\xE8", Text(dialog));   // "Tavrelleの設定"
+
+    DWORD style = (DWORD)GetWindowLongA(dialog, GWL_STYLE);
+    DWORD wanted = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
+    EXPECT_EQ(wanted, style & wanted);
+    EXPECT_EQ(0u, style & (WS_CHILD | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+
+    RECT client, size = DialogUnits(dialog, 0, 0, 323, 261);
+    GetClientRect(dialog, &client);
+    EXPECT_EQ(size.right, client.right);
+    EXPECT_EQ(size.bottom, client.bottom);
+
+    // Centred on the work area.
+    RECT frame, work;
+    GetWindowRect(dialog, &frame);
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_NEAR((work.left + work.right) / 2, (frame.left + frame.right) / 2, 1);
+    EXPECT_NEAR((work.top + work.bottom) / 2, (frame.top + frame.bottom) / 2, 1);
+
+    // 9-point "ＭＳ Ｐゴシック".
+    LOGFONTA font;
+    ZeroMemory(&font, sizeof font);
+    GetObjectA((HFONT)SendMessageA(dialog, WM_GETFONT, 0, 0), sizeof font, &font);
+    EXPECT_STREQ("\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E", font.lfFaceName);
+    HDC screen = GetDC(NULL);
+    int pointHeight = MulDiv(9, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ReleaseDC(NULL, screen);
+    EXPECT_EQ(pointHeight, abs(font.lfHeight));
+    DestroyWindow(dialog);
+}
+
+TEST(SettingsDialogTemplate, ControlsInTemplateOrderAsTheTableHasThem)
+{
+    std::vector<TemplateItem> items = TemplateItems();
+    ASSERT_EQ(TEMPLATE_CONTROL_COUNT, (int)items.size());
+    HWND dialog = CreateDialogParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_SETTINGS), NULL,
+                                     InertDialogProc, 0);
+    ASSERT_TRUE(dialog != NULL);
+    HWND child = GetWindow(dialog, GW_CHILD);
+    for (int row = 0; row < TEMPLATE_CONTROL_COUNT; ++row, child = GetWindow(child, GW_HWNDNEXT)) {
+        const TemplateControl &want = TEMPLATE_CONTROLS[row];
+        const TemplateItem &item = items[row];
+        SCOPED_TRACE(testing::Message() << "row " << row + 1);
+        ASSERT_TRUE(child != NULL) << "fewer windows than the table";
+
+        // As written: id, place and size in dialog units, kind and state.
+        EXPECT_EQ(want.id, (int)item.id);
+        EXPECT_EQ(want.x, item.x);
+        EXPECT_EQ(want.y, item.y);
+        EXPECT_EQ(want.w, item.cx);
+        EXPECT_EQ(want.h, item.cy);
+        EXPECT_EQ("", KindMismatch(want.kind, item.style));
+        bool takesTab = want.kind == DropDownList || want.kind == Edit || want.kind == PushButton ||
+                        want.kind == DefaultButton || want.kind == CheckBox;
+        EXPECT_EQ(takesTab, (item.style & WS_TABSTOP) != 0);
+
+        // As made: the window of that id, class, text, state and place.
+        EXPECT_EQ(want.id, (int)(short)GetDlgCtrlID(child));
+        char className[32] = "";
+        GetClassNameA(child, className, sizeof className);
+        EXPECT_EQ(0, lstrcmpiA(ClassOf(want.kind), className)) << className;
+        DWORD style = (DWORD)GetWindowLongA(child, GWL_STYLE);
+        EXPECT_EQ(want.state == HiddenDisabled, (style & WS_VISIBLE) == 0);
+        EXPECT_EQ(want.state != Shown, (style & WS_DISABLED) != 0);
+        if (want.text)
+            EXPECT_EQ(want.text, Text(child));
+        if (want.kind == Icon)
+            EXPECT_TRUE(SendMessageA(child, STM_GETICON, 0, 0) != 0);
+
+        RECT expected = DialogUnits(dialog, want.x, want.y, want.w, want.h);
+        RECT actual = RectInDialog(dialog, child);
+        EXPECT_EQ(expected.left, actual.left);
+        EXPECT_EQ(expected.top, actual.top);
+        if (want.kind == Icon)
+            continue;   // an icon control takes the icon's own size
+        EXPECT_EQ(expected.right, actual.right);
+        if (want.kind != DropDownList)   // its height is the dropped one
+            EXPECT_EQ(expected.bottom, actual.bottom);
+    }
+    EXPECT_TRUE(child == NULL) << "more windows than the table";
+    DestroyWindow(dialog);
+}
+
+TEST(SettingsDialogTemplate, TabGoesThroughTheLiveControlsInTemplateOrder)
+{
+    HWND dialog = CreateDialogParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_SETTINGS), NULL,
+                                     InertDialogProc, 0);
+    ASSERT_TRUE(dialog != NULL);
+    const int order[] = { IDC_DISPLAY_ORDER, IDC_FILE_KIND, IDC_EFFECT, IDC_SPEED, IDC_MAX_FILES,
+                          IDC_FONT, IDC_TEXT_FOLDER, IDC_TEXT_BROWSE, IDC_TEXT_SUBFOLDERS,
+                          IDOK, IDCANCEL, IDC_RESET, IDC_HELP_ABOUT, IDC_DISPLAY_ORDER };
+    for (size_t i = 0; i + 1 < sizeof order / sizeof order[0]; ++i) {
+        HWND next = GetNextDlgTabItem(dialog, GetDlgItem(dialog, order[i]), FALSE);
+        EXPECT_EQ(order[i + 1], GetDlgCtrlID(next)) << "after row " << i;
+    }
+    DestroyWindow(dialog);
+}
+
+// ---- Filling the dialog ------------------------------------------------------
+
+TEST_F(SettingsDialogTest, ListsGetTheirItemsInOrderAndTheDefaultsWithoutAFile)
+{
+    struct List {
+        int id;
+        std::vector<std::string> items;
+    };
+    const List lists[] = {
+        /* 0 */ { IDC_SPEED, { "低速", "やや低速", "普通", "やや高速", "高速" } },
+        /* 1 */ { IDC_DISPLAY_ORDER, { "名前順", "ランダム" } },
+        /* 2 */ { IDC_FILE_KIND, { "テキスト(*.txt)", "HTML関連 (*.html;*.htm;*.css;*.jsp;*.js;*.asp)",
+                                   "C言語関連(*.c;*.cpp;*.h)", "Java言語関連(*.java;*.h)",
+                                   "VB関連(*.bas;*.frm)", "Delphi(*.pas)",
+                                   "アッセンブラ関連(*.asm;*.inc)", "すべてのファイル(*.*)" } },
+        /* 3 */ { IDC_EFFECT, { "スタッフロール" } },
+        /* 4 */ { IDC_MAX_FILES, { "100", "200", "300", "400", "500", "600", "700", "800", "900", "1000" } },
+        /* 5 */ { IDC_SOUND_MEDIA, {} },
+        /* 6 */ { IDC_SOUND_ORDER, {} },
+    };
+    INT_PTR result = RunSettingsDialog([&](HWND dialog) {
+        for (size_t row = 0; row < sizeof lists / sizeof lists[0]; ++row) {
+            const List &list = lists[row];
+            ASSERT_EQ((int)list.items.size(), (int)SendDlgItemMessageA(dialog, list.id, CB_GETCOUNT, 0, 0))
+                << "row " << row;
+            for (size_t i = 0; i < list.items.size(); ++i)
+                EXPECT_EQ(list.items[i], ItemText(dialog, list.id, (int)i)) << "row " << row << " item " << i;
+        }
+        EXPECT_EQ("\x82\xE2\x82\xE2\x8D\x82\x91\xAC", ItemText(dialog, IDC_SPEED, 3));   // "やや高速"
+
+        // No file: speed 100, random order, all files, the staff roll, cap 200.
+        EXPECT_EQ(2, Selection(dialog, IDC_SPEED));
+        EXPECT_EQ(1, Selection(dialog, IDC_DISPLAY_ORDER));
+        EXPECT_EQ(7, Selection(dialog, IDC_FILE_KIND));
+        EXPECT_EQ(0, Selection(dialog, IDC_EFFECT));
+        EXPECT_EQ(1, Selection(dialog, IDC_MAX_FILES));
+        EXPECT_EQ("", Text(GetDlgItem(dialog, IDC_TEXT_FOLDER)));
+        EXPECT_EQ(BST_UNCHECKED, Checked(dialog, IDC_TEXT_SUBFOLDERS));
+        EXPECT_EQ(dialog, GetSaverState()->window);
+        Command(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(IDCANCEL, result);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(iniPath.c_str())) << "Cancel wrote a file";
+}
+
+TEST_F(SettingsDialogTest, StoredValuesShowByTheSelectionRulesAndOkSavesWhatIsShown)
+{
+    // Rows of one file share a dialog: a file holds each key once.
+    struct Row {
+        int file;
+        const char *key;
+        const char *value;
+        int control;
+        int shown;    // selection, or check state of a box
+        int saved;
+    };
+    const Row rows[] = {
+        /*  0 */ { 0, "SCROLL_SPEED", "75", IDC_SPEED, 3, 50 },
+        /*  1 */ { 0, "MAX_SEARCH_FILE_NUM", "250", IDC_MAX_FILES, 1, 200 },
+        /*  2 */ { 0, "DISPLAY_FILE_KIND", "9", IDC_FILE_KIND, -1, -1 },
+        /*  3 */ { 0, "DISPLAY_ORDER", "2", IDC_DISPLAY_ORDER, -1, -1 },
+        /*  4 */ { 0, "EFFECT", "1", IDC_EFFECT, -1, -1 },
+        /*  5 */ { 0, "TEXT_SEARCH_LOWER_FOLDER", "2", IDC_TEXT_SUBFOLDERS, BST_UNCHECKED, 0 },
+        /*  6 */ { 1, "SCROLL_SPEED", "200", IDC_SPEED, 0, 200 },
+        /*  7 */ { 1, "MAX_SEARCH_FILE_NUM", "1000", IDC_MAX_FILES, 9, 1000 },
+        /*  8 */ { 1, "DISPLAY_FILE_KIND", "-1", IDC_FILE_KIND, -1, -1 },
+        /*  9 */ { 1, "DISPLAY_ORDER", "0", IDC_DISPLAY_ORDER, 0, 0 },
+        /* 10 */ { 1, "TEXT_SEARCH_LOWER_FOLDER", "1", IDC_TEXT_SUBFOLDERS, BST_CHECKED, 1 },
+        /* 11 */ { 2, "SCROLL_SPEED", "150", IDC_SPEED, 1, 150 },
+        /* 12 */ { 2, "MAX_SEARCH_FILE_NUM", "100", IDC_MAX_FILES, 0, 100 },
+        /* 13 */ { 2, "DISPLAY_FILE_KIND", "0", IDC_FILE_KIND, 0, 0 },
+        /* 14 */ { 3, "SCROLL_SPEED", "10", IDC_SPEED, 4, 10 },
+        /* 15 */ { 3, "MAX_SEARCH_FILE_NUM", "1100", IDC_MAX_FILES, 1, 200 },
+        /* 16 */ { 4, "SCROLL_SPEED", "0", IDC_SPEED, 3, 50 },
+    };
+    const int rowCount = sizeof rows / sizeof rows[0];
+    for (int file = 0; file <= rows[rowCount - 1].file; ++file) {
+        std::string bytes = "[SYSTEM]\r\n";
+        for (const Row &r : rows)
+            if (r.file == file)
+                bytes += std::string(r.key) + "=" + r.value + "\r\n";
+        WriteBytes(iniPath, bytes);
+        INT_PTR result = RunSettingsDialog([&](HWND dialog) {
+            for (int row = 0; row < rowCount; ++row) {
+                const Row &r = rows[row];
+                if (r.file != file)
+                    continue;
+                int shown = r.control == IDC_TEXT_SUBFOLDERS ? Checked(dialog, r.control)
+                                                             : Selection(dialog, r.control);
+                EXPECT_EQ(r.shown, shown) << "row " << row;
+            }
+            Command(dialog, IDOK);
+        });
+        EXPECT_EQ(IDOK, result) << "file " << file;
+        for (int row = 0; row < rowCount; ++row)
+            if (rows[row].file == file)
+                EXPECT_EQ(rows[row].saved, Stored("SYSTEM", rows[row].key)) << "row " << row;
+    }
+}
+
+TEST_F(SettingsDialogTest, OkSavesTheControlsAndKeepsTheFieldsWithoutALiveControl)
+{
+    WriteBytes(iniPath, USER_FILE);
+    INT_PTR result = RunSettingsDialog([&](HWND dialog) {
+        // The loaded values, the disabled and hidden controls included.
+        EXPECT_EQ("C:\\texts", Text(GetDlgItem(dialog, IDC_TEXT_FOLDER)));
+        EXPECT_EQ(1, Selection(dialog, IDC_SPEED));
+        EXPECT_EQ(6, Selection(dialog, IDC_MAX_FILES));
+        EXPECT_EQ("C:\\music", Text(GetDlgItem(dialog, IDC_SOUND_FOLDER)));
+        EXPECT_EQ(BST_CHECKED, Checked(dialog, IDC_SOUND_SUBFOLDERS));
+        EXPECT_EQ(BST_CHECKED, Checked(dialog, IDC_AFTER_IMAGE));
+
+        SetDlgItemTextA(dialog, IDC_TEXT_FOLDER, "D:\\\x95\x5C\\typed");   // "D:\表\typed"
+        Select(dialog, IDC_SPEED, 4);
+        Select(dialog, IDC_DISPLAY_ORDER, 1);
+        Select(dialog, IDC_FILE_KIND, 6);
+        Select(dialog, IDC_MAX_FILES, 3);
+        SendDlgItemMessageA(dialog, IDC_TEXT_SUBFOLDERS, BM_SETCHECK, BST_UNCHECKED, 0);
+        Command(dialog, IDOK);
+    });
+    EXPECT_EQ(IDOK, result);
+    EXPECT_EQ("D:\\\x95\x5C\\typed", StoredText("SYSTEM", "TEXT_FOLDER"));
+    EXPECT_EQ(10, Stored("SYSTEM", "SCROLL_SPEED"));
+    EXPECT_EQ(1, Stored("SYSTEM", "DISPLAY_ORDER"));
+    EXPECT_EQ(6, Stored("SYSTEM", "DISPLAY_FILE_KIND"));
+    EXPECT_EQ(400, Stored("SYSTEM", "MAX_SEARCH_FILE_NUM"));
+    EXPECT_EQ(0, Stored("SYSTEM", "TEXT_SEARCH_LOWER_FOLDER"));
+    // Kept as loaded.
+    EXPECT_EQ("C:\\music", StoredText("SYSTEM", "SOUND_FOLDER"));
+    EXPECT_EQ(1, Stored("SYSTEM", "SOUND_SEARCH_LOWER_FOLDER"));
+    EXPECT_EQ(3, Stored("SYSTEM", "SOUND_MEDIA"));
+    EXPECT_EQ(2, Stored("SYSTEM", "SOUND_ORDER"));
+    EXPECT_EQ(1, Stored("SYSTEM", "AFTER_IMAGE"));
+    EXPECT_EQ(30, Stored("SYSTEM", "CHANGE_TIME"));
+    EXPECT_EQ(9, Stored("SYSTEM", "POSE_SECOND"));
+    EXPECT_EQ("kept", StoredText("SYSTEM", "OTHER_KEY"));
+    EXPECT_EQ("Courier New", StoredText("FONT", "LF_FACENAME"));
+    EXPECT_EQ(255, Stored("FONT", "LF_RGBCOLORS"));
+}
+
+TEST_F(SettingsDialogTest, EnterIsOkAndEscOrTheCloseBoxIsCancel)
+{
+    struct Row {
+        UINT message;
+        WPARAM wParam;
+        INT_PTR result;
+    };
+    const Row rows[] = {
+        /* 0 */ { WM_KEYDOWN, VK_RETURN, IDOK },
+        /* 1 */ { WM_KEYDOWN, VK_ESCAPE, IDCANCEL },
+        /* 2 */ { WM_SYSCOMMAND, SC_CLOSE, IDCANCEL },
+    };
+    for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
+        SCOPED_TRACE(testing::Message() << "row " << row);
+        WriteBytes(iniPath, USER_FILE);
+        INT_PTR result = RunSettingsDialog([&](HWND dialog) {
+            Select(dialog, IDC_FILE_KIND, 5);
+            PostMessageA(dialog, rows[row].message, rows[row].wParam, 0);
+        }, true);
+        EXPECT_EQ(rows[row].result, result);
+        if (rows[row].result == IDOK)
+            EXPECT_EQ(5, Stored("SYSTEM", "DISPLAY_FILE_KIND"));
+        else
+            EXPECT_EQ(std::string(USER_FILE), ReadBytes(iniPath));
+    }
+}
+
+TEST_F(SettingsDialogTest, TypedFolderIsCutAt260Characters)
+{
+    std::string typed = "C:\\" + std::string(400, 'a');
+    INT_PTR result = RunSettingsDialog([&](HWND dialog) {
+        SendDlgItemMessageA(dialog, IDC_TEXT_FOLDER, EM_LIMITTEXT, 0, 0);
+        SetDlgItemTextA(dialog, IDC_TEXT_FOLDER, typed.c_str());
+        Command(dialog, IDOK);
+    });
+    EXPECT_EQ(IDOK, result);
+    EXPECT_EQ(typed.substr(0, 260), StoredText("SYSTEM", "TEXT_FOLDER"));
+}
+
+// ---- "初期化" ----------------------------------------------------------------
+
+TEST_F(SettingsDialogTest, ResetShowsTheDefaultsOnceAndCancelLeavesTheFileAsItWas)
+{
+    WriteBytes(iniPath, USER_FILE);
+    INT_PTR result = RunSettingsDialog([&](HWND dialog) {
+        Command(dialog, IDC_RESET);
+        EXPECT_EQ(std::string(USER_FILE), ReadBytes(iniPath)) << "the reset touched the file";
+        EXPECT_EQ(2, Selection(dialog, IDC_SPEED));
+        EXPECT_EQ(1, Selection(dialog, IDC_DISPLAY_ORDER));
+        EXPECT_EQ(7, Selection(dialog, IDC_FILE_KIND));
+        EXPECT_EQ(1, Selection(dialog, IDC_MAX_FILES));
+        EXPECT_EQ("", Text(GetDlgItem(dialog, IDC_TEXT_FOLDER)));
+        EXPECT_EQ(BST_UNCHECKED, Checked(dialog, IDC_TEXT_SUBFOLDERS));
+        EXPECT_EQ("", Text(GetDlgItem(dialog, IDC_SOUND_FOLDER)));
+        EXPECT_EQ(BST_UNCHECKED, Checked(dialog, IDC_AFTER_IMAGE));
+        EXPECT_EQ(5, (int)SendDlgItemMessageA(dialog, IDC_SPEED, CB_GETCOUNT, 0, 0));
+        EXPECT_EQ(8, (int)SendDlgItemMessageA(dialog, IDC_FILE_KIND, CB_GETCOUNT, 0, 0));
+        EXPECT_EQ(dialog, GetSaverState()->window);
+        Command(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(IDCANCEL, result);
+    EXPECT_EQ(std::string(USER_FILE), ReadBytes(iniPath));
+}
+
+TEST_F(SettingsDialogTest, ResetThenOkWritesTheDefaultsWithTheLaterChangesOnly)
+{
+    WriteBytes(iniPath, USER_FILE);
+    INT_PTR result = RunSettingsDialog([&](HWND dialog) {
+        Command(dialog, IDC_RESET);
+        Select(dialog, IDC_FILE_KIND, 0);
+        Command(dialog, IDOK);
+    });
+    EXPECT_EQ(IDOK, result);
+    std::string file = ReadBytes(iniPath);
+    EXPECT_EQ(0, Stored("SYSTEM", "DISPLAY_FILE_KIND"));
+    EXPECT_EQ("", StoredText("SYSTEM", "TEXT_FOLDER"));
+    EXPECT_EQ(100, Stored("SYSTEM", "SCROLL_SPEED"));
+    EXPECT_EQ(1, Stored("SYSTEM", "DISPLAY_ORDER"));
+    EXPECT_EQ(200, Stored("SYSTEM", "MAX_SEARCH_FILE_NUM"));
+    EXPECT_EQ(0, Stored("SYSTEM", "TEXT_SEARCH_LOWER_FOLDER"));
+    EXPECT_EQ(0, Stored("SYSTEM", "AFTER_IMAGE"));
+    EXPECT_EQ(5, Stored("SYSTEM", "CHANGE_TIME"));
+    EXPECT_EQ("", StoredText("SYSTEM", "SOUND_FOLDER"));
+    EXPECT_EQ(0, Stored("SYSTEM", "SOUND_MEDIA"));
+    EXPECT_EQ(4, Stored("SYSTEM", "TAB_LEN"));
+    EXPECT_EQ("\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E", StoredText("FONT", "LF_FACENAME"));
+    EXPECT_EQ(65280, Stored("FONT", "LF_RGBCOLORS"));
+    EXPECT_EQ(1, Stored("FONT", "LF_ITALIC"));
+    EXPECT_EQ(8, Stored("FONT", "VERTICAL_MARGIN"));
+    // The old file's other lines went with it.
+    EXPECT_EQ(std::string::npos, file.find("POSE_SECOND")) << file;
+    EXPECT_EQ(std::string::npos, file.find("OTHER_KEY")) << file;
+    EXPECT_EQ(std::string::npos, file.find("written by hand")) << file;
+}
+
+TEST_F(SettingsDialogTest, DefaultsAreWhatTheStoreLoadsWithoutAFile)
+{
+    TestWindow window(320, 240);
+    InitSaver(window.Handle());
+    SaverState fromStore = *GetSaverState();
+    FreeSaver();
+
+    WriteBytes(iniPath, USER_FILE);
+    InitSaver(window.Handle());
+    LoadDefaultSettings();
+    SaverState reset = *GetSaverState();
+    FreeSaver();
+
+    EXPECT_EQ(0, memcmp(&fromStore.logFont, &reset.logFont, sizeof reset.logFont));
+    EXPECT_EQ(0, memcmp(&fromStore.chooseFont, &reset.chooseFont, sizeof reset.chooseFont));
+    EXPECT_STREQ(fromStore.textFolder, reset.textFolder);
+    EXPECT_STREQ(fromStore.soundFolder, reset.soundFolder);
+    const struct { const char *name; int store, dialog; } fields[] = {
+        /*  0 */ { "tabLength", fromStore.tabLength, reset.tabLength },
+        /*  1 */ { "verticalMargin", fromStore.verticalMargin, reset.verticalMargin },
+        /*  2 */ { "searchSubfolders", fromStore.searchSubfolders, reset.searchSubfolders },
+        /*  3 */ { "scrollSpeed", fromStore.scrollSpeed, reset.scrollSpeed },
+        /*  4 */ { "timerInterval", fromStore.timerInterval, reset.timerInterval },
+        /*  5 */ { "poseSeconds", fromStore.poseSeconds, reset.poseSeconds },
+        /*  6 */ { "displayOrder", fromStore.displayOrder, reset.displayOrder },
+        /*  7 */ { "fileKind", fromStore.fileKind, reset.fileKind },
+        /*  8 */ { "afterImage", fromStore.afterImage, reset.afterImage },
+        /*  9 */ { "effect", fromStore.effect, reset.effect },
+        /* 10 */ { "changeTime", fromStore.changeTime, reset.changeTime },
+        /* 11 */ { "soundSearchSubfolders", fromStore.soundSearchSubfolders, reset.soundSearchSubfolders },
+        /* 12 */ { "soundMedia", fromStore.soundMedia, reset.soundMedia },
+        /* 13 */ { "soundOrder", fromStore.soundOrder, reset.soundOrder },
+        /* 14 */ { "maxSearchFiles", fromStore.maxSearchFiles, reset.maxSearchFiles },
+    };
+    for (const auto &field : fields)
+        EXPECT_EQ(field.store, field.dialog) << field.name;
+}
+
+// ---- The font chooser --------------------------------------------------------
+
+struct FakeChooser {
+    static int calls;
+    static HWND owner;
+    static bool pointsAtTheRecord;
+    static DWORD flags;
+    static BOOL WINAPI Choose(LPCHOOSEFONTA chooser)
+    {
+        ++calls;
+        owner = chooser->hwndOwner;
+        flags = chooser->Flags;
+        pointsAtTheRecord = chooser == &GetSaverState()->chooseFont &&
+                            chooser->lpLogFont == &GetSaverState()->logFont;
+        lstrcpynA(chooser->lpLogFont->lfFaceName, "Arial", LF_FACESIZE);
+        chooser->lpLogFont->lfHeight = -30;
+        chooser->lpLogFont->lfItalic = 0;
+        chooser->rgbColors = RGB(0, 0, 255);
+        return TRUE;
+    }
+};
+int FakeChooser::calls;
+HWND FakeChooser::owner;
+bool FakeChooser::pointsAtTheRecord;
+DWORD FakeChooser::flags;
+
+TEST_F(SettingsDialogTest, ChosenFontIsSavedByOkOnlyAndLostByAReset)
+{
+    struct Row {
+        bool resetAfter;
+        int end;
+        const char *face;   // saved; NULL: the file as it was
+        int colour;
+    };
+    const Row rows[] = {
+        /* 0 */ { false, IDOK, "Arial", 0xFF0000 },
+        /* 1 */ { false, IDCANCEL, NULL, 0 },
+        /* 2 */ { true, IDOK, "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E", 65280 },   // "ＭＳ ゴシック"
+    };
+    fontChooser = FakeChooser::Choose;
+    for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
+        const Row &r = rows[row];
+        SCOPED_TRACE(testing::Message() << "row " << row);
+        WriteBytes(iniPath, USER_FILE);
+        FakeChooser::calls = 0;
+        HWND shown = NULL;
+        INT_PTR result = RunSettingsDialog([&](HWND dialog) {
+            shown = dialog;
+            Command(dialog, IDC_FONT);
+            EXPECT_EQ(std::string(USER_FILE), ReadBytes(iniPath)) << "the chooser wrote the file";
+            if (r.resetAfter)
+                Command(dialog, IDC_RESET);
+            Command(dialog, r.end);
+        });
+        EXPECT_EQ(r.end, result);
+        EXPECT_EQ(1, FakeChooser::calls);
+        EXPECT_EQ(shown, FakeChooser::owner);
+        EXPECT_TRUE(FakeChooser::pointsAtTheRecord);
+        EXPECT_EQ((DWORD)(CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS), FakeChooser::flags);
+        if (!r.face) {
+            EXPECT_EQ(std::string(USER_FILE), ReadBytes(iniPath));
+            continue;
+        }
+        EXPECT_EQ(r.face, StoredText("FONT", "LF_FACENAME"));
+        EXPECT_EQ(r.colour, Stored("FONT", "LF_RGBCOLORS"));
+    }
+}
+
+TEST_F(SettingsDialogTest, RealFontChooserOpensOverTheDialogAndCancelKeepsTheFont)
+{
+    WriteBytes(iniPath, USER_FILE);
+    INT_PTR result = RunSettingsDialog([&](HWND dialog) {
+        LOGFONTA before = GetSaverState()->logFont;
+        COLORREF colour = GetSaverState()->chooseFont.rgbColors;
+        bool shown = WhileModal(dialog, [&] { Command(dialog, IDC_FONT); },
+                                [](HWND chooser) { CloseWith(chooser, IDCANCEL); });
+        EXPECT_TRUE(shown) << "no font chooser came up";
+        EXPECT_EQ(0, memcmp(&before, &GetSaverState()->logFont, sizeof before));
+        EXPECT_EQ(colour, GetSaverState()->chooseFont.rgbColors);
+        Command(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(IDCANCEL, result);
+}
+
+// ---- A save that fails ---------------------------------------------------------
+
+int failedSaves;
+BOOL FailingSave()
+{
+    ++failedSaves;
+    return FALSE;
+}
+
+TEST_F(SettingsDialogTest, FailedSaveKeepsTheDialogOpenWithOneBoxNamingTheFile)
+{
+    WriteBytes(iniPath, USER_FILE);
+    settingsSaver = FailingSave;
+    failedSaves = 0;
+    char path[MAX_PATH] = "";
+    SettingsFilePath(path, sizeof path);
+    INT_PTR result = RunSettingsDialog([&](HWND dialog) {
+        Select(dialog, IDC_FILE_KIND, 0);
+        int boxes = 0;
+        std::string texts;
+        bool shown = WhileModal(dialog, [&] { Command(dialog, IDOK); }, [&](HWND box) {
+            ++boxes;
+            texts = AllTexts(box);
+            CloseWith(box, IDOK);
+        });
+        EXPECT_TRUE(shown) << "no message box";
+        EXPECT_EQ(1, boxes);
+        EXPECT_EQ(1, failedSaves);
+        // "設定を保存できませんでした", then the file's path.
+        EXPECT_NE(std::string::npos,
+                  texts.find("\x90\xDD\x92\xE8\x82\xF0\x95\xDB\x91\xB6\x82\xC5\x82\xAB\x82\xDC"
+                             "\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD")) << texts;
+        EXPECT_NE(std::string::npos, texts.find(path)) << texts;
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        // The record is still the dialog's: the choice made before OK stays.
+        EXPECT_EQ(0, Selection(dialog, IDC_FILE_KIND));
+        EXPECT_EQ(dialog, GetSaverState()->window);
+        Command(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(IDCANCEL, result);
+    EXPECT_EQ(std::string(USER_FILE), ReadBytes(iniPath));
+}
+
+// ---- "ヘルプ" --------------------------------------------------------------------
+
+TEST_F(SettingsDialogTest, HelpOpensTheAboutBoxOverTheDialogAndChangesNothing)
+{
+    WriteBytes(iniPath, USER_FILE);
+    INT_PTR result = RunSettingsDialog([&](HWND dialog) {
+        Select(dialog, IDC_SPEED, 4);
+        SetDlgItemTextA(dialog, IDC_TEXT_FOLDER, "typed");
+        std::string before = ControlsSnapshot(dialog);
+        bool aboutBox = false;
+        bool shown = WhileModal(dialog, [&] { Command(dialog, IDC_HELP_ABOUT); }, [&](HWND box) {
+            aboutBox = GetDlgItem(box, IDC_MAIL_LINK) && GetDlgItem(box, IDC_WEB_LINK);
+            CloseWith(box, IDOK);
+        });
+        EXPECT_TRUE(shown) << "no box over the dialog";
+        EXPECT_TRUE(aboutBox) << "the box is not template 115";
+        EXPECT_EQ(before, ControlsSnapshot(dialog));
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        Command(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(IDCANCEL, result);
+    EXPECT_EQ(std::string(USER_FILE), ReadBytes(iniPath));
+}
+
+// ---- The folder pickers ------------------------------------------------------------
+
+TEST_F(SettingsDialogTest, PickerOpensOnThePathAndWritesOnlyAChosenFolder)
+{
+    std::string start = home / "start";
+    std::string other = home / "other";
+    MakeFolder(start);
+    MakeFolder(other);
+    TestWindow owner(200, 100);
+    struct Row {
+        const char *leadsTo;   // NULL: OK on the folder it opened on
+        int button;
+        const std::string *expected;
+    };
+    const Row rows[] = {
+        /* 0 */ { NULL, IDOK, &start },
+        /* 1 */ { NULL, IDCANCEL, &start },
+        /* 2 */ { other.c_str(), IDOK, &other },
+        /* 3 */ { other.c_str(), IDCANCEL, &start },
+    };
+    for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
+        const Row &r = rows[row];
+        SCOPED_TRACE(testing::Message() << "row " << row);
+        char path[FOLDER_TEXT_SIZE];
+        memset(path, 0x0C, sizeof path);
+        lstrcpynA(path, start.c_str(), sizeof path);
+        std::string texts;
+        bool shown = WhileModal(owner.Handle(),
+                                [&] { BrowseForFolder(owner.Handle(), path, "title of the picker"); },
+                                [&](HWND picker) {
+                                    texts = AllTexts(picker);
+                                    if (r.leadsTo)
+                                        SendMessageA(picker, BFFM_SETSELECTIONA, TRUE, (LPARAM)r.leadsTo);
+                                    CloseWith(picker, r.button);
+                                }, PickerReady);
+        ASSERT_TRUE(shown) << "no picker";
+        EXPECT_NE(std::string::npos, texts.find("title of the picker")) << texts;
+        EXPECT_EQ(0, lstrcmpiA(r.expected->c_str(), path)) << path;
+    }
+}
+
+TEST_F(SettingsDialogTest, BrowseShowsTheRecordsFolderWhateverWasTyped)
+{
+    // "文書ファイルが含まれるフォルダを選択してください"
+    static const char TEXT_PROMPT[] =
+        "\x95\xB6\x8F\x91\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x8A\xDC\x82\xDC\x82\xEA\x82\xE9\x83\x74\x83\x48\x83\x8B\x83\x5F\x82\xF0\x91\x49\x91\xF0\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2";
+    std::string texts = home / "texts";
+    std::string music = home / "music";
+    MakeFolder(texts);
+    MakeFolder(music);
+    WriteBytes(iniPath, "[SYSTEM]\r\nTEXT_FOLDER=" + texts + "\r\nSOUND_FOLDER=" + music + "\r\n");
+    struct Row {
+        int command, edit;
+        const std::string *folder;
+        const char *prompt;
+        int button;
+    };
+    const Row rows[] = {
+        /* 0 */ { IDC_TEXT_BROWSE, IDC_TEXT_FOLDER, &texts, TEXT_PROMPT, IDCANCEL },
+        /* 1 */ { IDC_TEXT_BROWSE, IDC_TEXT_FOLDER, &texts, TEXT_PROMPT, IDOK },
+        /* 2 */ { IDC_SOUND_BROWSE, IDC_SOUND_FOLDER, &music, "音楽ファイルが含まれるフォルダを選択してください", IDOK },
+    };
+    for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
+        const Row &r = rows[row];
+        SCOPED_TRACE(testing::Message() << "row " << row);
+        INT_PTR result = RunSettingsDialog([&](HWND dialog) {
+            SetDlgItemTextA(dialog, r.edit, "typed over");
+            std::string pickerTexts;
+            bool shown = WhileModal(dialog, [&] { Command(dialog, r.command); }, [&](HWND picker) {
+                pickerTexts = AllTexts(picker);
+                CloseWith(picker, r.button);
+            }, PickerReady);
+            EXPECT_TRUE(shown) << "no picker over the dialog";
+            EXPECT_NE(std::string::npos, pickerTexts.find(r.prompt)) << pickerTexts;
+            EXPECT_EQ(0, lstrcmpiA(r.folder->c_str(), Text(GetDlgItem(dialog, r.edit)).c_str()));
+            Command(dialog, IDCANCEL);
+        });
+        EXPECT_EQ(IDCANCEL, result);
+    }
+}
+
+} // namespace
