@@ -40,30 +40,6 @@ static const char *const CAP_TEXTS[] = { "100", "200", "300", "400", "500",
 
 #define COUNT_OF(array) ((int)(sizeof(array) / sizeof((array)[0])))
 
-void LoadDefaultSettings()
-{
-    // The defaults of the settings store's missing keys; a test holds the two
-    // side by side so that they cannot drift apart.
-    SaverState *state = GetSaverState();
-    state->textFolder[0] = '\0';
-    state->scrollSpeed = 100;
-    state->poseSeconds = 2;
-    state->displayOrder = 1;
-    state->fileKind = 7;
-    state->maxSearchFiles = 200;
-    state->searchSubfolders = 0;
-    state->afterImage = 0;
-    state->effect = 0;
-    state->soundMedia = 0;
-    state->soundOrder = 0;
-    state->changeTime = 5;
-    state->soundFolder[0] = '\0';
-    state->soundSearchSubfolders = 0;
-    state->timerInterval = 10;
-    state->tabLength = 4;
-    ApplyDefaultFont();
-}
-
 static void AddListItems(HWND dialog, int id, const char *const *texts, int count)
 {
     for (int i = 0; i < count; ++i)

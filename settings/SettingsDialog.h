@@ -12,11 +12,6 @@
 // After "初期化" the record holds the defaults, not what the file holds.
 void FillSettingsDialog(HWND dialog, int fillLists);
 
-// Gives the settings fields what LoadSettings gives when there is no settings
-// file, without reading or touching the file: "初期化" shows the defaults
-// while the old file stays as it is until OK.
-void LoadDefaultSettings();
-
 // Replaceable by tests, so that no modal chooser waits for a user and a save
 // can fail on demand. Both start as the platform's and the store's own.
 extern BOOL(WINAPI *fontChooser)(LPCHOOSEFONTA chooser);

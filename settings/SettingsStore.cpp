@@ -98,11 +98,10 @@ static void ReadText(const char *path, const char *section, const char *key, cha
     text[capacity - 1] = '\0';
 }
 
-void LoadSettings()
+// An empty path reads as a missing file: every key its default.
+static void LoadSettingsFrom(const char *path)
 {
     SaverState *state = GetSaverState();
-    char path[SETTINGS_PATH_SIZE];
-    SettingsFilePath(path, sizeof path);
 
     ReadText(path, SYSTEM_SECTION, "TEXT_FOLDER", state->textFolder, sizeof state->textFolder);
     state->scrollSpeed = ReadNumber(path, SYSTEM_SECTION, "SCROLL_SPEED", DEFAULT_SCROLL_SPEED);
@@ -160,6 +159,18 @@ static BOOL WriteNumber(const char *path, const char *section, const char *key, 
     char text[16];
     snprintf(text, sizeof text, "%d", value);
     return WritePrivateProfileStringA(section, key, text, path);
+}
+
+void LoadSettings()
+{
+    char path[SETTINGS_PATH_SIZE];
+    SettingsFilePath(path, sizeof path);
+    LoadSettingsFrom(path);
+}
+
+void LoadDefaultSettings()
+{
+    LoadSettingsFrom("");
 }
 
 BOOL SaveSettings()

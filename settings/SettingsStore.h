@@ -13,6 +13,10 @@
 // below 1 loads as 4; VERTICAL_MARGIN passes through unchecked (the display
 // engine's MeasureText guards the line pitch).
 void LoadSettings();
+// The fields LoadSettings gives when there is no file, without reading or
+// touching the file: the dialog's reset shows them while the old file stays
+// as it is until OK.
+void LoadDefaultSettings();
 // Writes every key but POSE_SECOND, leaving the file's other lines alone.
 // Returns TRUE only when every key was written.
 BOOL SaveSettings();
