@@ -10,6 +10,8 @@
 #include "settings/FolderPicker.h"
 #include "settings/SettingsStore.h"
 
+#include <stdio.h>
+
 BOOL(WINAPI *fontChooser)(LPCHOOSEFONTA chooser) = ChooseFontA;
 BOOL (*settingsSaver)() = SaveSettings;
 
@@ -151,14 +153,32 @@ static void ReportSaveFailure(HWND dialog)
     MessageBoxA(dialog, text, "Tavrelleの設定", MB_OK | MB_ICONWARNING);
 }
 
+// Saving over the old file would keep its other lines; after a reset they go,
+// as they would have gone with the file. The old file is only set aside until
+// the new one is written, so that a failed save leaves it as it was.
+static BOOL SaveAfterReset()
+{
+    char path[MAX_PATH];
+    char kept[MAX_PATH + 8];
+    BOOL setAside = SettingsFilePath(path, sizeof path) &&
+                    snprintf(kept, sizeof kept, "%s.old", path) < (int)sizeof kept &&
+                    MoveFileExA(path, kept, MOVEFILE_REPLACE_EXISTING);
+    ResetSettings();
+    BOOL saved = settingsSaver();
+    if (setAside) {
+        if (saved)
+            DeleteFileA(kept);
+        else
+            MoveFileExA(kept, path, MOVEFILE_REPLACE_EXISTING);
+    }
+    return saved;
+}
+
 static void OnOk(HWND dialog)
 {
     ReadControls(dialog);
-    // Saving over the old file would keep its other lines; after a reset
-    // they go, as they would have gone with the file.
-    if (resetPending)
-        ResetSettings();
-    if (!settingsSaver()) {
+    BOOL saved = resetPending ? SaveAfterReset() : settingsSaver();
+    if (!saved) {
         ReportSaveFailure(dialog);
         return;
     }

@@ -35,7 +35,8 @@ struct Watch {
 };
 std::vector<Watch *> watches;
 
-enum { WATCH_PERIOD = 20, WATCH_GIVE_UP = 250 };   // 5 seconds
+// Generous: a fresh Wine session may take seconds to fill its first folder picker.
+enum { WATCH_PERIOD = 20, WATCH_GIVE_UP = 750 };   // 15 seconds
 
 struct FindData {
     HWND owner;
@@ -983,6 +984,23 @@ TEST_F(SettingsDialogTest, FailedSaveKeepsTheDialogOpenWithOneBoxNamingTheFile)
     });
     EXPECT_EQ(IDCANCEL, result);
     EXPECT_EQ(std::string(USER_FILE), ReadBytes(iniPath));
+}
+
+TEST_F(SettingsDialogTest, FailedSaveAfterAResetLeavesTheOldFileAsItWas)
+{
+    WriteBytes(iniPath, USER_FILE);
+    settingsSaver = FailingSave;
+    failedSaves = 0;
+    INT_PTR result = RunSettingsDialog([&](HWND dialog) {
+        Command(dialog, IDC_RESET);
+        WhileModal(dialog, [&] { Command(dialog, IDOK); }, [&](HWND box) { CloseWith(box, IDOK); });
+        EXPECT_EQ(1, failedSaves);
+        EXPECT_EQ(std::string(USER_FILE), ReadBytes(iniPath)) << "the failed save lost the file";
+        Command(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(IDCANCEL, result);
+    EXPECT_EQ(std::string(USER_FILE), ReadBytes(iniPath));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((iniPath + ".old").c_str()));
 }
 
 // ---- "ヘルプ" --------------------------------------------------------------------
