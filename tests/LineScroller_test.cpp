@@ -130,28 +130,11 @@ void Append(std::vector<std::string> &to, const std::vector<std::string> &lines)
 }
 
 // A device-independent copy of what a DC shows, for reading pixels back.
-class Snapshot {
+class PixelCopy {
 public:
-    Snapshot(HDC source, int width, int height) : width(width), height(height)
+    PixelCopy(HDC source, int width, int height)
+        : width(width), height(height), pixels(Snapshot(source, width, height))
     {
-        BITMAPINFO info;
-        ZeroMemory(&info, sizeof info);
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;   // top-down
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void *bits = NULL;
-        HDC dc = CreateCompatibleDC(source);
-        HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-        HGDIOBJ previous = SelectObject(dc, bitmap);
-        BitBlt(dc, 0, 0, width, height, source, 0, 0, SRCCOPY);
-        GdiFlush();
-        pixels.assign((const DWORD *)bits, (const DWORD *)bits + (size_t)width * height);
-        SelectObject(dc, previous);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
     }
     COLORREF At(int x, int y) const
     {
@@ -173,7 +156,7 @@ public:
                 return true;
         return false;
     }
-    bool operator==(const Snapshot &other) const { return pixels == other.pixels; }
+    bool operator==(const PixelCopy &other) const { return pixels == other.pixels; }
 
     const int width, height;
 
@@ -202,7 +185,7 @@ Ink InkOf(const SaverState *state, const char *text, int width, int height)
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GREEN);
     TextOutA(dc, 0, 0, text, (int)strlen(text));
-    Snapshot shot(dc, width, height);
+    PixelCopy shot(dc, width, height);
     SelectObject(dc, previousFont);
     DeleteObject(font);
     SelectObject(dc, previousBitmap);
@@ -383,7 +366,7 @@ TEST(LineScroller, DrawsEverySlotAtTheLeftMarginOnePitchApartInTheTextColour)
         int drawn = state->scrollOffset;
         ScrollStep();
         ASSERT_EQ(drawn + 1, state->scrollOffset);
-        Snapshot frame(state->memoryDC, width, height);
+        PixelCopy frame(state->memoryDC, width, height);
 
         for (int y = 0; y < height; ++y) {
             bool inLine = false;
@@ -400,7 +383,7 @@ TEST(LineScroller, DrawsEverySlotAtTheLeftMarginOnePitchApartInTheTextColour)
 
         // One block transfer: the window shows the surface.
         HDC windowDC = GetDC(scroller.window.Handle());
-        Snapshot shown(windowDC, width, height);
+        PixelCopy shown(windowDC, width, height);
         ReleaseDC(scroller.window.Handle(), windowDC);
         EXPECT_TRUE(shown == frame);
     }
@@ -425,7 +408,7 @@ TEST(LineScroller, AWindowLowerThanOnePitchHasTwoSlotsAndStillScrolls)
     std::vector<bool> litFrames;
     for (int i = 0; i < 2 * (scroller.Pitch() + 1); ++i) {
         ScrollStep();
-        Snapshot frame(state->memoryDC, width, height);
+        PixelCopy frame(state->memoryDC, width, height);
         bool lit = false;
         for (int y = 0; y < height; ++y)
             lit = lit || frame.RowLit(y);

@@ -19,26 +19,11 @@ struct ScreenInk {
 
 ScreenInk ReadScreen(int width, int height)
 {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    HDC screen = GetDC(NULL);
-    void *bits = NULL;
-    HBITMAP copy = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-    HDC copyDC = CreateCompatibleDC(screen);
-    HGDIOBJ previous = SelectObject(copyDC, copy);
-    BitBlt(copyDC, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-    GdiFlush();
-
+    std::vector<DWORD> pixels = ScreenSnapshot(width, height);
     ScreenInk ink = { false, true, width, height, -1, -1 };
-    const DWORD *pixels = (const DWORD *)bits;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            DWORD pixel = pixels[(size_t)y * width + x] & 0xFFFFFF;
+            DWORD pixel = pixels[(size_t)y * width + x];
             if (!pixel)
                 continue;
             ink.any = true;
@@ -50,10 +35,6 @@ ScreenInk ReadScreen(int width, int height)
             if (y > ink.bottom) ink.bottom = y;
         }
 
-    SelectObject(copyDC, previous);
-    DeleteDC(copyDC);
-    DeleteObject(copy);
-    ReleaseDC(NULL, screen);
     return ink;
 }
 

@@ -153,3 +153,35 @@ DWORD GdiObjectCount()
             ++count;
     return count;
 }
+
+std::vector<DWORD> Snapshot(HDC source, int width, int height)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void *bits = NULL;
+    HBITMAP copy = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    HDC copyDC = CreateCompatibleDC(source);
+    HGDIOBJ previous = SelectObject(copyDC, copy);
+    BitBlt(copyDC, 0, 0, width, height, source, 0, 0, SRCCOPY);
+    GdiFlush();
+    std::vector<DWORD> pixels((const DWORD *)bits, (const DWORD *)bits + (size_t)width * height);
+    SelectObject(copyDC, previous);
+    DeleteDC(copyDC);
+    DeleteObject(copy);
+    for (DWORD &pixel : pixels)
+        pixel &= 0xFFFFFF;
+    return pixels;
+}
+
+std::vector<DWORD> ScreenSnapshot(int width, int height)
+{
+    HDC screen = GetDC(NULL);
+    std::vector<DWORD> pixels = Snapshot(screen, width, height);
+    ReleaseDC(NULL, screen);
+    return pixels;
+}

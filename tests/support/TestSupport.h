@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include <string>
+#include <vector>
 
 // The built screen saver and the source tree, as Windows paths.
 std::string ScreenSaverPath();
@@ -47,6 +48,11 @@ public:
 private:
     HWND window;
 };
+
+// A top-down copy of a device context's width x height area, as 0x00RRGGBB.
+std::vector<DWORD> Snapshot(HDC source, int width, int height);
+// The same of the whole primary screen.
+std::vector<DWORD> ScreenSnapshot(int width, int height);
 
 // Number of GDI objects this process holds (see the .cpp for Wine).
 DWORD GdiObjectCount();
