@@ -187,10 +187,9 @@ void ScrollStep()
     }
 
     HDC windowDC = GetDC(state->window);
-    RECT client = { 0, 0, 0, 0 };
-    GetClientRect(state->window, &client);
-    int width = client.right - client.left;
-    int height = client.bottom - client.top;
+    SIZE client = ClientSize(state->window);
+    int width = client.cx;
+    int height = client.cy;
 
     ClearSurface(state->memoryDC, width, height);
     SetBkMode(state->memoryDC, TRANSPARENT);

@@ -19,11 +19,12 @@ enum { MAX_LINE_PITCH = (1 << 27) - 1 };
 
 static const char MEASURE_SAMPLE[] = "DUMY";
 
-static int ClientHeight(HWND window)
+SIZE ClientSize(HWND window)
 {
     RECT client = { 0, 0, 0, 0 };
     GetClientRect(window, &client);
-    return client.bottom - client.top;
+    SIZE size = { client.right - client.left, client.bottom - client.top };
+    return size;
 }
 
 int LinePitch()
@@ -41,10 +42,9 @@ int LinePitch()
 // the record keeps until FreeSaver.
 static void CreateSurface(SaverState *state)
 {
-    RECT client = { 0, 0, 0, 0 };
-    GetClientRect(state->window, &client);
-    int width = client.right - client.left;
-    int height = client.bottom - client.top;
+    SIZE client = ClientSize(state->window);
+    int width = client.cx;
+    int height = client.cy;
 
     BITMAPINFOHEADER header;
     ZeroMemory(&header, sizeof header);
@@ -117,7 +117,7 @@ int MeasureText(const char *text, int *width)
     if (width)
         *width = extent.cx + MEASURE_PADDING;
     state->textHeight = extent.cy;
-    return ClientHeight(state->window) / LinePitch() + EXTRA_SLOTS;
+    return ClientSize(state->window).cy / LinePitch() + EXTRA_SLOTS;
 }
 
 void ClearSurface(HDC dc, int width, int height)

@@ -19,6 +19,8 @@ void FreeSaver();
 // Returns the slot count for the current client height.
 int MeasureText(const char *text, int *width);
 void FreeStringArray(char **array, int n);
+// The width and height of a window's client area, which every frame fills.
+SIZE ClientSize(HWND window);
 // Paints (0, 0)-(width, height) of a surface black, as every frame starts.
 void ClearSurface(HDC dc, int width, int height);
 

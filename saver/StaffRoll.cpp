@@ -139,10 +139,9 @@ void StaffRollStep()
     HDC windowDC = GetDC(state->window);
     DWORD frameStart = GetTickCount();
 
-    RECT client = { 0, 0, 0, 0 };
-    GetClientRect(state->window, &client);
-    int width = client.right - client.left;
-    int height = client.bottom - client.top;
+    SIZE client = ClientSize(state->window);
+    int width = client.cx;
+    int height = client.cy;
     ClearSurface(state->memoryDC, width, height);
 
     SetBkMode(state->memoryDC, TRANSPARENT);
