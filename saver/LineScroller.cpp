@@ -1,7 +1,12 @@
 // The line scroller: the library's files, line by line, rising one pixel per
 // step through the line ring. Text enters only through the last slot, and the
-// ring turns by moving pointers, so a line's bytes are written once, when read.
+// ring turns by moving pointers, so a line's bytes are written once, when read,
+// and drawn once, when they enter (saver/RingSurface.h).
+//
+// A step advances the state and makes a frame; a timer tick of several steps
+// shows only its last frame, so the window gets one frame per tick.
 #include "saver/LineScroller.h"
+#include "saver/RingSurface.h"
 #include "saver/SaverWindow.h"
 
 #include <stdlib.h>
@@ -115,28 +120,12 @@ int OpenCurrentFile()
     if (!state->currentFile)
         return 0;
     EnsureLineBuffers(state);
+    if (state->ring.mode == RingNotStarted)
+        StartRing(state);
     // An empty file stays open until the next file or FreeSaver.
-    return ReadLine(state, state->lineSlots[state->slotCount - 1]);
-}
-
-static void DrawRing(const SaverState *state, int pitch)
-{
-    for (int i = 0; i < state->slotCount; ++i) {
-        const char *text = state->lineSlots[i];
-        if (!text)
-            continue;
-        const char *end = (const char *)memchr(text, '\0', LINE_BUFFER_SIZE);
-        int length = end ? (int)(end - text) : LINE_BUFFER_SIZE;
-        TextOutA(state->memoryDC, LEFT_MARGIN, i * pitch - state->scrollOffset, text, length);
-    }
-}
-
-static void RotateRing(SaverState *state)
-{
-    char *first = state->lineSlots[0];
-    memmove(state->lineSlots, state->lineSlots + 1,
-            (size_t)(state->slotCount - 1) * sizeof state->lineSlots[0]);
-    state->lineSlots[state->slotCount - 1] = first;
+    int read = ReadLine(state, state->lineSlots[state->slotCount - 1]);
+    DrawLastSlot(state);
+    return read;
 }
 
 // A line takes pitch + 1 steps to rise one pitch: the frame at offset pitch
@@ -148,7 +137,7 @@ static void Advance(SaverState *state, int pitch)
         return;
     }
     state->scrollOffset = 0;
-    RotateRing(state);
+    RotateLineRing(state);
     char *last = state->lineSlots[state->slotCount - 1];
     switch (state->fileState) {
     case Reading:
@@ -171,13 +160,22 @@ static void Advance(SaverState *state, int pitch)
         }
         break;
     }
+    DrawLastSlot(state);
 }
 
-void ScrollStep()
+// The frame a tick leaves on the window: that of its last step that drew.
+struct Frame {
+    bool drawn;
+    bool fromBands;    // else it is in memoryDC
+    int bandsOffset;   // where the bands show it once the tick is over
+};
+
+// One step: the next file when one is needed, the frame at the current
+// offset, the advance. The frame is only noted when it can come from the
+// bands; otherwise it is drawn whole into memoryDC now, before the advance
+// changes the ring.
+static void Step(SaverState *state, Frame *frame)
 {
-    SaverState *state = GetSaverState();
-    if (state->fileCount <= 0 || !state->lineSlots || state->slotCount < 1)
-        return;
     if (state->fileState == NeedFile) {
         state->fileIndex = state->fileIndex + 1 >= state->fileCount ? 0 : state->fileIndex + 1;
         // An entry that cannot be opened or is empty costs one step and no frame.
@@ -185,26 +183,46 @@ void ScrollStep()
             return;
         state->fileState = Reading;
     }
+    int pitch = LinePitch();
+    frame->drawn = true;
+    // Drawn at offset pitch, the frame is followed by the turn, and the turned
+    // ring at offset 0 shows the same: slot 0 has gone above the top, and the
+    // new last slot lies below the bottom edge.
+    frame->bandsOffset = state->scrollOffset >= pitch ? 0 : state->scrollOffset;
+    frame->fromBands = RingShowsBands(state);
+    if (!frame->fromBands)
+        DrawWholeRing(state, pitch);
+    Advance(state, pitch);
+}
+
+// Steps that follow a tick's last frame can only be entries that failed to
+// open, which change nothing on screen, so the bands as the tick left them
+// show its last frame.
+static void RunTick(int steps)
+{
+    SaverState *state = GetSaverState();
+    if (state->fileCount <= 0 || !state->lineSlots || state->slotCount < 1)
+        return;
+    Frame frame = { false, false, 0 };
+    for (int i = 0; i < steps; ++i)
+        Step(state, &frame);
+    if (!frame.drawn)
+        return;
 
     HDC windowDC = GetDC(state->window);
-    SIZE client = ClientSize(state->window);
-    int width = client.cx;
-    int height = client.cy;
-
-    ClearSurface(state->memoryDC, width, height);
-    SetBkMode(state->memoryDC, TRANSPARENT);
-    HFONT font = CreateFontIndirectA(&state->logFont);
-    HGDIOBJ previousFont = SelectObject(state->memoryDC, font);
-    SetTextColor(state->memoryDC, state->chooseFont.rgbColors);
-
-    int pitch = LinePitch();
-    DrawRing(state, pitch);
-    Advance(state, pitch);
-
-    SelectObject(state->memoryDC, previousFont);
-    DeleteObject(font);
-    BitBlt(windowDC, 0, 0, width, height, state->memoryDC, 0, 0, SRCCOPY);
+    if (frame.fromBands) {
+        ShowBandsAt(state, windowDC, frame.bandsOffset);
+    } else {
+        RECT area = DisplayArea();
+        BitBlt(windowDC, area.left, area.top, area.right - area.left, area.bottom - area.top,
+               state->memoryDC, 0, 0, SRCCOPY);
+    }
     ReleaseDC(state->window, windowDC);
+}
+
+void ScrollStep()
+{
+    RunTick(1);
 }
 
 void PacedStep()
@@ -219,6 +237,5 @@ void PacedStep()
     // WM_TIMER at a time, so a slow tick lowers the frame rate, no more.
     if (pace->sleepMilliseconds)
         Sleep(pace->sleepMilliseconds);
-    for (int i = 0; i < pace->steps; ++i)
-        ScrollStep();
+    RunTick(pace->steps);
 }

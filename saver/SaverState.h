@@ -18,6 +18,27 @@ enum {
 // fileState
 enum { NeedFile = 0, Reading = 1, Draining = 2 };
 
+// How the scroller's frames are made (saver/RingSurface.h).
+enum { RingNotStarted = 0, RingInBands = 1, RingRedrawn = 2 };
+
+// The line ring as drawn: each line drawn once, when it enters the ring, into
+// a band of a surface that holds the ring's lines one pitch apart. Made with
+// the first file opened, released by FreeSaver.
+struct RingSurface {
+    int mode;                 // RingNotStarted, RingInBands or RingRedrawn
+    HFONT font;               // the display font, made once for the run
+    int pitch;                // the line pitch the bands were made for
+    int head;                 // the band that holds slot 0
+    HDC bandsDC;              // holds bandsBitmap: slotCount bands of pitch rows
+    HBITMAP bandsBitmap;
+    HDC scratchDC;            // one line with a text height of room above and below
+    HBITMAP scratchBitmap;
+    DWORD *scratchPixels;     // top-down 0x00RRGGBB, owned by scratchBitmap
+    int scratchRows;
+    unsigned char *inkOut;    // per band: 1 when its line's ink leaves the band
+    int bandsInkOut;          // how many bands are set in inkOut
+};
+
 struct SaverState {
     LOGFONTA logFont;
     CHOOSEFONTA chooseFont;        // lpLogFont points at logFont; rgbColors is the text colour
@@ -53,6 +74,8 @@ struct SaverState {
     int soundOrder;
     HCURSOR linkCursor;
     int maxSearchFiles;
+    RECT primaryMonitor;           // screen coordinates, read at InitSaver
+    RingSurface ring;
 };
 
 SaverState *GetSaverState();

@@ -4,6 +4,7 @@
 #include "framework/ScreenSaver.h"
 #include "library/TextLibrary.h"
 #include "saver/LineScroller.h"
+#include "saver/RingSurface.h"
 #include "saver/StaffRoll.h"
 #include "settings/SettingsStore.h"
 
@@ -27,6 +28,80 @@ SIZE ClientSize(HWND window)
     return size;
 }
 
+RECT DisplayAreaWithin(RECT clientOnScreen, RECT primaryMonitor)
+{
+    RECT area = { 0, 0, clientOnScreen.right - clientOnScreen.left,
+                  clientOnScreen.bottom - clientOnScreen.top };
+    bool holdsPrimary = primaryMonitor.left >= clientOnScreen.left &&
+                        primaryMonitor.top >= clientOnScreen.top &&
+                        primaryMonitor.right <= clientOnScreen.right &&
+                        primaryMonitor.bottom <= clientOnScreen.bottom &&
+                        primaryMonitor.right > primaryMonitor.left &&
+                        primaryMonitor.bottom > primaryMonitor.top;
+    if (holdsPrimary) {
+        area.left = primaryMonitor.left - clientOnScreen.left;
+        area.top = primaryMonitor.top - clientOnScreen.top;
+        area.right = primaryMonitor.right - clientOnScreen.left;
+        area.bottom = primaryMonitor.bottom - clientOnScreen.top;
+    }
+    return area;
+}
+
+RECT DisplayArea()
+{
+    const SaverState *state = GetSaverState();
+    RECT client = { 0, 0, 0, 0 };
+    GetClientRect(state->window, &client);
+    MapWindowPoints(state->window, NULL, (POINT *)&client, 2);
+    return DisplayAreaWithin(client, state->primaryMonitor);
+}
+
+SIZE DisplaySize()
+{
+    RECT area = DisplayArea();
+    SIZE size = { area.right - area.left, area.bottom - area.top };
+    return size;
+}
+
+static RECT PrimaryMonitor()
+{
+    RECT none = { 0, 0, 0, 0 };
+    const POINT origin = { 0, 0 };
+    MONITORINFO info;
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoA(MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &info))
+        return none;
+    return info.rcMonitor;
+}
+
+LOGFONTA SaneDisplayFont(const LOGFONTA &font, int defaultHeight, SIZE screen)
+{
+    LOGFONTA sane = font;
+    // 64 bits, since the magnitude of INT_MIN does not fit an int.
+    if (llabs((long long)sane.lfHeight) > screen.cy)
+        sane.lfHeight = defaultHeight;
+    if (llabs((long long)sane.lfWidth) > screen.cx)
+        sane.lfWidth = 0;
+    return sane;
+}
+
+HFONT CreateDisplayFont()
+{
+    const SaverState *state = GetSaverState();
+    SIZE screen = { GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN) };
+    LOGFONTA sane = SaneDisplayFont(state->logFont, DefaultFontHeight(state->window), screen);
+    return CreateFontIndirectA(&sane);
+}
+
+void RotateLineRing(SaverState *state)
+{
+    char *first = state->lineSlots[0];
+    memmove(state->lineSlots, state->lineSlots + 1,
+            (size_t)(state->slotCount - 1) * sizeof state->lineSlots[0]);
+    state->lineSlots[state->slotCount - 1] = first;
+    state->ring.head = state->ring.head + 1 < state->slotCount ? state->ring.head + 1 : 0;
+}
+
 int LinePitch()
 {
     const SaverState *state = GetSaverState();
@@ -42,9 +117,9 @@ int LinePitch()
 // the record keeps until FreeSaver.
 static void CreateSurface(SaverState *state)
 {
-    SIZE client = ClientSize(state->window);
-    int width = client.cx;
-    int height = client.cy;
+    SIZE display = DisplaySize();
+    int width = display.cx;
+    int height = display.cy;
 
     BITMAPINFOHEADER header;
     ZeroMemory(&header, sizeof header);
@@ -73,6 +148,7 @@ void InitSaver(HWND window)
     ZeroMemory(state, sizeof *state);
     state->window = window;
     state->instance = (HINSTANCE)GetWindowLongPtrA(window, GWLP_HINSTANCE);
+    state->primaryMonitor = PrimaryMonitor();
     CreateSurface(state);
     LoadSettings();
     int width = 0;
@@ -86,6 +162,7 @@ void FreeSaver()
     SaverState *state = GetSaverState();
     FreeStringArray(state->fileList, state->fileCount);
     state->fileList = NULL;
+    FreeRing(state);
     FreeStringArray(state->lineSlots, state->slotCount);
     state->lineSlots = NULL;
     if (state->currentFile) {
@@ -108,7 +185,7 @@ int MeasureText(const char *text, int *width)
 {
     SaverState *state = GetSaverState();
     SIZE extent = { 0, 0 };
-    HFONT font = CreateFontIndirectA(&state->logFont);
+    HFONT font = CreateDisplayFont();
     HGDIOBJ previous = SelectObject(state->memoryDC, font);
     GetTextExtentPoint32A(state->memoryDC, text, (int)strlen(text), &extent);
     SelectObject(state->memoryDC, previous);
@@ -117,7 +194,7 @@ int MeasureText(const char *text, int *width)
     if (width)
         *width = extent.cx + MEASURE_PADDING;
     state->textHeight = extent.cy;
-    return ClientSize(state->window).cy / LinePitch() + EXTRA_SLOTS;
+    return DisplaySize().cy / LinePitch() + EXTRA_SLOTS;
 }
 
 void ClearSurface(HDC dc, int width, int height)

@@ -19,8 +19,29 @@ void FreeSaver();
 // Returns the slot count for the current client height.
 int MeasureText(const char *text, int *width);
 void FreeStringArray(char **array, int n);
-// The width and height of a window's client area, which every frame fills.
+// The width and height of a window's client area.
 SIZE ClientSize(HWND window);
+
+// Where the text goes, in window's client coordinates. A full-screen window
+// covers every monitor, but the text runs on the primary monitor alone, as if
+// it were the whole screen: when the client area holds the whole primary
+// monitor, the area is that monitor's rectangle; otherwise (the preview, a
+// dialog, one monitor) it is the whole client area. Both rectangles are in
+// screen coordinates.
+RECT DisplayAreaWithin(RECT clientOnScreen, RECT primaryMonitor);
+// The same for the record's window and the primary monitor read at InitSaver.
+RECT DisplayArea();
+SIZE DisplaySize();
+
+// The display font made from logFont. A height or width larger than the
+// virtual screen could show (hand-edited, up to +-2147483647) would only make
+// a font no screen can draw, at great cost; such a value is taken as the
+// built-in font's instead. The record is not changed.
+HFONT CreateDisplayFont();
+LOGFONTA SaneDisplayFont(const LOGFONTA &font, int defaultHeight, SIZE screen);
+
+// The ring turns by pointer: slot 0's buffer becomes the last slot.
+void RotateLineRing(SaverState *state);
 // Paints (0, 0)-(width, height) of a surface black, as every frame starts.
 void ClearSurface(HDC dc, int width, int height);
 

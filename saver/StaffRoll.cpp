@@ -122,12 +122,9 @@ static void AdvanceRoll(SaverState *state, int pitch)
         state->scrollOffset += 1;
     } else {
         state->scrollOffset = 0;
-        char *first = state->lineSlots[0];
-        memmove(state->lineSlots, state->lineSlots + 1,
-                (size_t)(state->slotCount - 1) * sizeof(char *));
-        state->lineSlots[state->slotCount - 1] = first;
+        RotateLineRing(state);
         int row = StaffRollNext < STAFF_ROLL_ROWS ? StaffRollNext : 0;
-        CopyRow(first, row);
+        CopyRow(state->lineSlots[state->slotCount - 1], row);
         StaffRollNext = row + 1;
     }
     state->scrollOffset += 1;
@@ -139,9 +136,9 @@ void StaffRollStep()
     HDC windowDC = GetDC(state->window);
     DWORD frameStart = GetTickCount();
 
-    SIZE client = ClientSize(state->window);
-    int width = client.cx;
-    int height = client.cy;
+    RECT area = DisplayArea();
+    int width = area.right - area.left;
+    int height = area.bottom - area.top;
     ClearSurface(state->memoryDC, width, height);
 
     SetBkMode(state->memoryDC, TRANSPARENT);
@@ -157,7 +154,7 @@ void StaffRollStep()
 
     SelectObject(state->memoryDC, previousFont);
     DeleteObject(font);
-    BitBlt(windowDC, 0, 0, width, height, state->memoryDC, 0, 0, SRCCOPY);
+    BitBlt(windowDC, area.left, area.top, width, height, state->memoryDC, 0, 0, SRCCOPY);
     ReleaseDC(state->window, windowDC);
 
     // Signed difference, so that the tick count wrapping round does no harm;

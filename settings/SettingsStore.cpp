@@ -35,7 +35,7 @@ enum {
 };
 
 // The height, in pixels and negative, of a 32-point font on window's display.
-static int DefaultFontHeight(HWND window)
+int DefaultFontHeight(HWND window)
 {
     HDC dc = GetDC(window);
     int pixelsPerInch = GetDeviceCaps(dc, LOGPIXELSY);

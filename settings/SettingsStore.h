@@ -22,6 +22,8 @@ void LoadDefaultSettings();
 BOOL SaveSettings();
 // Deletes the settings file, so that the next load gives the defaults.
 void ResetSettings();
+// The built-in font's height on window's display: 32 points, as a LOGFONT height.
+int DefaultFontHeight(HWND window);
 // The built-in display font: italic "ＭＳ ゴシック" at 32 points, green, margin 8.
 void ApplyDefaultFont();
 

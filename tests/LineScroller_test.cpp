@@ -1,7 +1,9 @@
 // The line scroller on a real window: tab expansion, what enters the ring step
 // by step from real files, where lines are drawn, the pacing by speed.
 #include "saver/LineScroller.h"
+#include "saver/RingSurface.h"
 #include "saver/SaverWindow.h"
+#include "settings/SettingsStore.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -56,12 +58,18 @@ void SetTestFont(SaverState *state, int margin)
 // sizes it, entry 0 opened.
 class Scroller {
 public:
-    Scroller(int width, int height, const std::vector<std::string> &library, int margin = 3)
+    // builtInFont: the font the settings give without a file, with its own margin.
+    Scroller(int width, int height, const std::vector<std::string> &library, int margin = 3,
+             bool builtInFont = false, int escapement = 0)
         : window(width, height)
     {
         InitSaver(window.Handle());
         state = GetSaverState();
-        SetTestFont(state, margin);
+        if (builtInFont)
+            ApplyDefaultFont();
+        else
+            SetTestFont(state, margin);
+        state->logFont.lfEscapement = state->logFont.lfOrientation = escapement;
         state->tabLength = 4;
         state->scrollSpeed = 100;
         FreeStringArray(state->lineSlots, state->slotCount);
@@ -82,6 +90,17 @@ public:
     ~Scroller() { FreeSaver(); }
     Scroller(const Scroller &) = delete;
     Scroller &operator=(const Scroller &) = delete;
+
+    // A frame reaches only the window: the scroller draws most of its frames
+    // by copying lines drawn earlier, not into memoryDC.
+    std::vector<DWORD> Shown() const
+    {
+        SIZE size = ClientSize(window.Handle());
+        HDC windowDC = GetDC(window.Handle());
+        std::vector<DWORD> pixels = Snapshot(windowDC, size.cx, size.cy);
+        ReleaseDC(window.Handle(), windowDC);
+        return pixels;
+    }
 
     int Pitch() const { return state->textHeight + state->verticalMargin; }
     std::string Last() const { return state->lineSlots[state->slotCount - 1]; }
@@ -134,6 +153,10 @@ class PixelCopy {
 public:
     PixelCopy(HDC source, int width, int height)
         : width(width), height(height), pixels(Snapshot(source, width, height))
+    {
+    }
+    PixelCopy(const std::vector<DWORD> &pixels, int width, int height)
+        : width(width), height(height), pixels(pixels)
     {
     }
     COLORREF At(int x, int y) const
@@ -302,12 +325,15 @@ TEST(LineScroller, EachEntryThatCannotBeShownTakesOneStepAndNoFrame)
         /* 3 */ { 4, NeedFile, false, false },
         /* 4 */ { 5, Reading, true, true },
     };
+    HWND window = scroller.window.Handle();
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
-        SetPixel(state->memoryDC, 0, 0, sentinel);
+        HDC windowDC = GetDC(window);
+        SetPixel(windowDC, 0, 0, sentinel);
         ScrollStep();
         EXPECT_EQ(rows[i].fileIndex, state->fileIndex) << "row " << i;
         EXPECT_EQ(rows[i].fileState, state->fileState) << "row " << i;
-        EXPECT_EQ(rows[i].frame, GetPixel(state->memoryDC, 0, 0) != sentinel) << "row " << i;
+        EXPECT_EQ(rows[i].frame, GetPixel(windowDC, 0, 0) != sentinel) << "row " << i;
+        ReleaseDC(window, windowDC);
         EXPECT_EQ(rows[i].fileOpen, state->currentFile != NULL) << "row " << i;
     }
     EXPECT_EQ("six", scroller.Last());
@@ -366,7 +392,7 @@ TEST(LineScroller, DrawsEverySlotAtTheLeftMarginOnePitchApartInTheTextColour)
         int drawn = state->scrollOffset;
         ScrollStep();
         ASSERT_EQ(drawn + 1, state->scrollOffset);
-        PixelCopy frame(state->memoryDC, width, height);
+        PixelCopy frame(scroller.Shown(), width, height);
 
         for (int y = 0; y < height; ++y) {
             bool inLine = false;
@@ -380,12 +406,6 @@ TEST(LineScroller, DrawsEverySlotAtTheLeftMarginOnePitchApartInTheTextColour)
             for (int x = 0; x < width; ++x)
                 if (frame.Lit(x, y))
                     ASSERT_EQ(GREEN, frame.At(x, y)) << x << "," << y;
-
-        // One block transfer: the window shows the surface.
-        HDC windowDC = GetDC(scroller.window.Handle());
-        PixelCopy shown(windowDC, width, height);
-        ReleaseDC(scroller.window.Handle(), windowDC);
-        EXPECT_TRUE(shown == frame);
     }
 }
 
@@ -408,7 +428,7 @@ TEST(LineScroller, AWindowLowerThanOnePitchHasTwoSlotsAndStillScrolls)
     std::vector<bool> litFrames;
     for (int i = 0; i < 2 * (scroller.Pitch() + 1); ++i) {
         ScrollStep();
-        PixelCopy frame(state->memoryDC, width, height);
+        PixelCopy frame(scroller.Shown(), width, height);
         bool lit = false;
         for (int y = 0; y < height; ++y)
             lit = lit || frame.RowLit(y);
@@ -564,5 +584,212 @@ TEST(LineScroller, LineBuffersAreMadeByTheFirstFileOpenedAndServeEveryFile)
         Scroller scroller(200, 80, { folder / "a.txt" });
         EXPECT_EQ(Reading, scroller.state->fileState);
         EXPECT_EQ("a", scroller.Last());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The frames against a reference: the scroller as first written, every step
+// clearing a surface of its own, drawing every slot of its own ring in a font
+// made for the frame and showing the surface whole. It reads the same files
+// and keeps its own ring, offset and file state, so that the scroller's tick
+// (one frame for all its steps, each line drawn once) is held to it frame by
+// frame.
+
+namespace {
+
+class ReferenceScroller {
+public:
+    ReferenceScroller(HWND window, const LOGFONTA &font, COLORREF colour, int margin, int tabLength,
+                      const std::vector<std::string> &library)
+        : font(font), colour(colour), tabLength(tabLength), library(library)
+    {
+        SIZE client = ClientSize(window);
+        width = client.cx;
+        height = client.cy;
+        HDC windowDC = GetDC(window);
+        dc = CreateCompatibleDC(windowDC);
+        bitmap = CreateCompatibleBitmap(windowDC, width, height);
+        previousBitmap = SelectObject(dc, bitmap);
+        ReleaseDC(window, windowDC);
+
+        HFONT made = CreateFontIndirectA(&font);
+        HGDIOBJ previous = SelectObject(dc, made);
+        SIZE extent;
+        GetTextExtentPoint32A(dc, "DUMY", 4, &extent);
+        SelectObject(dc, previous);
+        DeleteObject(made);
+        pitch = extent.cy + margin >= 1 ? extent.cy + margin : extent.cy;
+        ring.assign((size_t)(height / pitch + 2), std::string());
+        fileState = Open() ? Reading : NeedFile;
+    }
+    ~ReferenceScroller()
+    {
+        if (file)
+            fclose(file);
+        SelectObject(dc, previousBitmap);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    ReferenceScroller(const ReferenceScroller &) = delete;
+    ReferenceScroller &operator=(const ReferenceScroller &) = delete;
+
+    // One step; false when it drew no frame.
+    bool Step()
+    {
+        if (fileState == NeedFile) {
+            index = (index + 1) % library.size();
+            if (!Open())
+                return false;
+            fileState = Reading;
+        }
+        HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+        HGDIOBJ previousBrush = SelectObject(dc, black);
+        Rectangle(dc, 0, 0, width, height);
+        SelectObject(dc, previousBrush);
+        DeleteObject(black);
+        SetBkMode(dc, TRANSPARENT);
+        HFONT made = CreateFontIndirectA(&font);
+        HGDIOBJ previousFont = SelectObject(dc, made);
+        SetTextColor(dc, colour);
+        for (size_t i = 0; i < ring.size(); ++i)
+            TextOutA(dc, 10, (int)i * pitch - offset, ring[i].c_str(), (int)ring[i].size());
+        SelectObject(dc, previousFont);
+        DeleteObject(made);
+
+        if (offset < pitch) {
+            ++offset;
+            return true;
+        }
+        offset = 0;
+        ring.erase(ring.begin());
+        ring.push_back(std::string());
+        if (fileState == Reading) {
+            if (!Read(&ring.back()))
+                fileState = Draining;
+        } else if (fileState == Draining && ++drained > (int)ring.size() + 5) {
+            fileState = NeedFile;
+            drained = 0;
+        }
+        return true;
+    }
+
+    std::vector<DWORD> Frame() const { return Snapshot(dc, width, height); }
+    int Pitch() const { return pitch; }
+    int Slots() const { return (int)ring.size(); }
+    size_t FilesEntered() const { return opened; }
+
+private:
+    bool Open()
+    {
+        if (file)
+            fclose(file);
+        file = fopen(library[index].c_str(), "r");
+        if (!file)
+            return false;
+        ++opened;
+        return Read(&ring.back());
+    }
+    bool Read(std::string *line)
+    {
+        char buffer[4096];
+        if (!fgets(buffer, sizeof buffer, file)) {
+            line->clear();
+            return false;
+        }
+        ExpandTabs(buffer, sizeof buffer, tabLength);
+        size_t length = strlen(buffer);
+        if (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r'))
+            buffer[--length] = '\0';
+        *line = buffer;
+        return true;
+    }
+
+    LOGFONTA font;
+    COLORREF colour;
+    int tabLength;
+    std::vector<std::string> library;
+    size_t index = 0;
+    size_t opened = 0;
+    FILE *file = NULL;
+    int fileState = NeedFile;
+    int offset = 0;
+    int drained = 0;
+    int pitch = 1;
+    int width = 0, height = 0;
+    std::vector<std::string> ring;
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ previousBitmap;
+};
+
+int StepsPerTick(int speed)
+{
+    return speed == 10 ? 3 : speed == 50 ? 2 : 1;
+}
+
+} // namespace
+
+TEST(LineScroller, EveryTickShowsTheFrameOfDrawingTheWholeRingAtItsLastStep)
+{
+    TempFolder folder;
+    std::string source;
+    for (int i = 0; i < 6; ++i)
+        source += std::string((size_t)(i % 3), '\t') + "if (x" + std::to_string(i) + ")\t{ \x8a\xbf\x8e\x9a }\r\n";
+    WriteBytes(folder / "tabs.cpp", source);
+    WriteBytes(folder / "wide.txt", "Wj" + Pattern(300) + "gy\n\nshort\n");
+    WriteBytes(folder / "empty.txt", "");
+    const std::vector<std::string> library = { folder / "tabs.cpp", folder / "missing.txt",
+                                               folder / "empty.txt", folder / "wide.txt" };
+    // inBands: every frame of the run comes from the bands, none drawn whole.
+    struct Row {
+        int speed;
+        bool builtInFont;
+        int margin;
+        int escapement;   // tenths of a degree: text at 90 degrees rises far out of its band
+        int width, height;
+        int ticks;        // 0: until the library has come round once and a few pitches more
+        int ringMode;
+        bool inBands;
+    } rows[] = {
+        /* 0 */ { 100, false, 3, 0, 220, 64, 0, RingInBands, true },
+        /* 1 */ { 10, false, 3, 0, 220, 64, 0, RingInBands, true },
+        /* 2 */ { 50, true, 8, 0, 300, 130, 0, RingInBands, true },   // the built-in italic font
+        /* 3 */ { 10, true, 8, 0, 300, 130, 0, RingInBands, true },
+        /* 4 */ { 200, false, 3, 0, 220, 64, 45, RingInBands, true },
+        /* 5 */ { 100, false, 0, 0, 220, 64, 0, RingInBands, true },
+        /* 6 */ { 10, false, -6, 0, 220, 64, 0, RingRedrawn, false },  // overlapping cells
+        /* 7 */ { 50, false, 3, 0, 220, 10, 0, RingInBands, true },    // lower than one pitch
+        /* 8 */ { 10, false, 3, 900, 220, 64, 0, RingInBands, false },
+    };
+    for (size_t r = 0; r < sizeof rows / sizeof rows[0]; ++r) {
+        const Row &row = rows[r];
+        Scroller scroller(row.width, row.height, library, row.margin, row.builtInFont, row.escapement);
+        SaverState *state = scroller.state;
+        state->scrollSpeed = row.speed;
+        ReferenceScroller reference(scroller.window.Handle(), state->logFont, state->chooseFont.rgbColors,
+                                    state->verticalMargin, state->tabLength, library);
+        ASSERT_EQ(reference.Slots(), state->slotCount) << "row " << r;
+        ASSERT_EQ(reference.Pitch(), LinePitch()) << "row " << r;
+        EXPECT_EQ(row.ringMode, state->ring.mode) << "row " << r;
+
+        bool drawn = false;
+        bool drawnWhole = false;
+        int tick = 0;
+        for (; row.ticks ? tick < row.ticks : reference.FilesEntered() < 3 || tick < 40; ++tick) {
+            if (row.inBands)
+                ASSERT_TRUE(RingShowsBands(state)) << "row " << r << ": tick " << tick;
+            drawnWhole = drawnWhole || !RingShowsBands(state);
+            PacedStep();
+            for (int s = 0; s < StepsPerTick(row.speed); ++s)
+                drawn = reference.Step() || drawn;
+            if (!drawn)
+                continue;
+            std::vector<DWORD> expected = reference.Frame();
+            ASSERT_TRUE(expected == scroller.Shown())
+                << "row " << r << ": tick " << tick << " at offset " << state->scrollOffset;
+            ASSERT_LT(tick, 20000) << "row " << r;
+        }
+        EXPECT_GT(tick, 2 * reference.Pitch()) << "row " << r;
+        EXPECT_EQ(!row.inBands, drawnWhole) << "row " << r;
     }
 }

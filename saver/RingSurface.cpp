@@ -1,0 +1,191 @@
+// The line ring as the scroller draws it; see RingSurface.h for why bands give
+// the same frames as drawing the whole ring at every step, and when they do not.
+#include "saver/RingSurface.h"
+#include "saver/SaverWindow.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+static int SlotLength(const char *text)
+{
+    const char *end = (const char *)memchr(text, '\0', LINE_BUFFER_SIZE);
+    return end ? (int)(end - text) : LINE_BUFFER_SIZE;
+}
+
+static void DrawSlot(HDC dc, int y, const char *text)
+{
+    TextOutA(dc, LEFT_MARGIN, y, text, SlotLength(text));
+}
+
+// Rows of room above and below a line in the scratch surface: ink that lies
+// farther than a whole text cell from its own cell is not drawn by any font.
+static int ScratchRoom(const SaverState *state)
+{
+    return state->textHeight > 1 ? state->textHeight : 1;
+}
+
+static void FreeBands(RingSurface *ring)
+{
+    if (ring->bandsDC)
+        DeleteDC(ring->bandsDC);
+    if (ring->bandsBitmap)
+        DeleteObject(ring->bandsBitmap);
+    if (ring->scratchDC)
+        DeleteDC(ring->scratchDC);
+    if (ring->scratchBitmap)
+        DeleteObject(ring->scratchBitmap);
+    free(ring->inkOut);
+    ring->bandsDC = NULL;
+    ring->bandsBitmap = NULL;
+    ring->scratchDC = NULL;
+    ring->scratchBitmap = NULL;
+    ring->scratchPixels = NULL;
+    ring->inkOut = NULL;
+    ring->bandsInkOut = 0;
+}
+
+// The bands are compatible with the window, as the bare frame copy is; the
+// scratch is a DIB section, so that its ink can be read without a copy.
+static bool MakeBands(SaverState *state)
+{
+    RingSurface *ring = &state->ring;
+    SIZE display = DisplaySize();
+    int rows = state->slotCount * ring->pitch;
+    ring->scratchRows = ring->pitch + 2 * ScratchRoom(state);
+    if (display.cx < 1 || rows < 1)
+        return false;
+
+    BITMAPINFO scratchInfo;
+    ZeroMemory(&scratchInfo, sizeof scratchInfo);
+    scratchInfo.bmiHeader.biSize = sizeof scratchInfo.bmiHeader;
+    scratchInfo.bmiHeader.biWidth = display.cx;
+    scratchInfo.bmiHeader.biHeight = -ring->scratchRows;   // top-down
+    scratchInfo.bmiHeader.biPlanes = 1;
+    scratchInfo.bmiHeader.biBitCount = 32;
+    scratchInfo.bmiHeader.biCompression = BI_RGB;
+
+    HDC windowDC = GetDC(state->window);
+    ring->bandsBitmap = CreateCompatibleBitmap(windowDC, display.cx, rows);
+    ring->bandsDC = CreateCompatibleDC(windowDC);
+    void *pixels = NULL;
+    ring->scratchBitmap = CreateDIBSection(windowDC, &scratchInfo, DIB_RGB_COLORS, &pixels, NULL, 0);
+    ring->scratchPixels = (DWORD *)pixels;
+    ring->scratchDC = CreateCompatibleDC(windowDC);
+    ReleaseDC(state->window, windowDC);
+    ring->inkOut = (unsigned char *)calloc((size_t)state->slotCount, 1);
+
+    if (!ring->bandsBitmap || !ring->bandsDC || !ring->scratchBitmap || !ring->scratchPixels ||
+        !ring->scratchDC || !ring->inkOut) {
+        FreeBands(ring);
+        return false;
+    }
+    // Selected for the ring's life; deleting the DCs in FreeRing lets them go.
+    SelectObject(ring->bandsDC, ring->bandsBitmap);
+    SelectObject(ring->scratchDC, ring->scratchBitmap);
+    SelectObject(ring->scratchDC, ring->font);
+    SetBkMode(ring->scratchDC, TRANSPARENT);
+    SetTextColor(ring->scratchDC, state->chooseFont.rgbColors);
+    return true;
+}
+
+static bool InkInRows(const RingSurface *ring, int width, int firstRow, int endRow)
+{
+    const DWORD *p = ring->scratchPixels + (size_t)firstRow * (size_t)width;
+    const DWORD *end = ring->scratchPixels + (size_t)endRow * (size_t)width;
+    for (; p < end; ++p)
+        if (*p & 0x00FFFFFF)
+            return true;
+    return false;
+}
+
+// The line is drawn over black with room above and below, so that ink
+// leaving the band shows; the band's rows are then copied in.
+static void DrawBand(SaverState *state, int band, const char *text)
+{
+    RingSurface *ring = &state->ring;
+    int width = DisplaySize().cx;
+    int top = band * ring->pitch;
+    int length = SlotLength(text);
+    unsigned char inkOut = 0;
+    if (length == 0) {
+        PatBlt(ring->bandsDC, 0, top, width, ring->pitch, BLACKNESS);
+    } else {
+        int room = ScratchRoom(state);
+        GdiFlush();   // the pixels are written directly: GDI must be done with them
+        memset(ring->scratchPixels, 0, (size_t)width * (size_t)ring->scratchRows * sizeof(DWORD));
+        TextOutA(ring->scratchDC, LEFT_MARGIN, room, text, length);
+        GdiFlush();
+        inkOut = InkInRows(ring, width, 0, room) ||
+                 InkInRows(ring, width, room + ring->pitch, ring->scratchRows);
+        BitBlt(ring->bandsDC, 0, top, width, ring->pitch, ring->scratchDC, 0, room, SRCCOPY);
+    }
+    ring->bandsInkOut += inkOut - ring->inkOut[band];
+    ring->inkOut[band] = inkOut;
+}
+
+void StartRing(SaverState *state)
+{
+    RingSurface *ring = &state->ring;
+    ring->font = CreateDisplayFont();
+    ring->pitch = LinePitch();
+    ring->head = 0;
+    ring->mode = RingRedrawn;
+    if (state->verticalMargin >= 0 && ring->pitch <= MAX_BAND_PITCH && MakeBands(state)) {
+        ring->mode = RingInBands;
+        for (int i = 0; i < state->slotCount; ++i)
+            DrawBand(state, i, state->lineSlots[i] ? state->lineSlots[i] : "");
+    }
+}
+
+void DrawLastSlot(SaverState *state)
+{
+    RingSurface *ring = &state->ring;
+    if (ring->mode != RingInBands)
+        return;
+    int last = state->slotCount - 1;
+    DrawBand(state, (ring->head + last) % state->slotCount, state->lineSlots[last]);
+}
+
+bool RingShowsBands(const SaverState *state)
+{
+    return state->ring.mode == RingInBands && state->ring.bandsInkOut == 0;
+}
+
+void DrawWholeRing(SaverState *state, int pitch)
+{
+    SIZE display = DisplaySize();
+    ClearSurface(state->memoryDC, display.cx, display.cy);
+    SetBkMode(state->memoryDC, TRANSPARENT);
+    HGDIOBJ previousFont = SelectObject(state->memoryDC, state->ring.font);
+    SetTextColor(state->memoryDC, state->chooseFont.rgbColors);
+    for (int i = 0; i < state->slotCount; ++i) {
+        if (state->lineSlots[i])
+            DrawSlot(state->memoryDC, i * pitch - state->scrollOffset, state->lineSlots[i]);
+    }
+    SelectObject(state->memoryDC, previousFont);
+}
+
+void ShowBandsAt(const SaverState *state, HDC windowDC, int offset)
+{
+    const RingSurface *ring = &state->ring;
+    RECT area = DisplayArea();
+    int width = area.right - area.left;
+    int height = area.bottom - area.top;
+    // The ring is taller than the area by more than a pitch, so the rows
+    // shown wrap round the end of the bands at most once.
+    int rows = state->slotCount * ring->pitch;
+    int start = (ring->head * ring->pitch + offset) % rows;
+    int first = rows - start < height ? rows - start : height;
+    BitBlt(windowDC, area.left, area.top, width, first, ring->bandsDC, 0, start, SRCCOPY);
+    if (first < height)
+        BitBlt(windowDC, area.left, area.top + first, width, height - first, ring->bandsDC, 0, 0, SRCCOPY);
+}
+
+void FreeRing(SaverState *state)
+{
+    RingSurface *ring = &state->ring;
+    FreeBands(ring);
+    if (ring->font)
+        DeleteObject(ring->font);
+    ZeroMemory(ring, sizeof *ring);
+}
