@@ -3,10 +3,12 @@
 // messages, and a long run that must hold its GDI objects and memory level.
 #include "framework/ScreenSaver.h"
 #include "saver/LineScroller.h"
+#include "saver/RingSurface.h"
 #include "saver/SaverWindow.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <climits>
 #include <stdlib.h>
 #include <string.h>
@@ -275,10 +277,15 @@ TEST(FreeSaver, GivesBackWhatTheRecordAndTheScrollerMade)
         SaverState *state = GetSaverState();
         HDC memoryDC = state->memoryDC;
         HBITMAP surface = state->surfaceBitmap;
+        const RingSurface ring = state->ring;
         ASSERT_TRUE(state->currentFile != NULL);
+        ASSERT_EQ(RingInBands, ring.mode);
         FreeSaver();
         EXPECT_EQ(0u, GetObjectType(memoryDC)) << "round " << round;
         EXPECT_EQ(0u, GetObjectType(surface)) << "round " << round;
+        EXPECT_EQ(0u, GetObjectType(ring.bandsBitmap)) << "round " << round;
+        EXPECT_EQ(0u, GetObjectType(ring.scratchBitmap)) << "round " << round;
+        EXPECT_EQ(0u, GetObjectType(ring.font)) << "round " << round;
         FreeSaver();   // nothing left to give back twice
         if (round == 1) {
             EXPECT_EQ(objects, (int)GdiObjectCount());
@@ -428,5 +435,103 @@ TEST(ScreenSaverProc, OnCreateOpensTheFirstFileOfTheLibraryBuiltFromTheSettings)
             Tick(window.Handle(), FRAME_TIMER_ID);
         EXPECT_EQ(0, state->scrollOffset) << "row " << i;
         EXPECT_EQ(Draining, state->fileState) << "row " << i;
+    }
+}
+
+TEST(DisplayAreaWithin, TheTextRunsOnThePrimaryMonitorOfAWindowThatHoldsIt)
+{
+    struct Row {
+        RECT client;    // on the screen
+        RECT primary;
+        RECT expected;  // in client coordinates
+    } rows[] = {
+        /* 0 one monitor */ { { 0, 0, 1280, 1024 }, { 0, 0, 1280, 1024 }, { 0, 0, 1280, 1024 } },
+        /* 1 a second to the right */ { { 0, 0, 2304, 1024 }, { 0, 0, 1280, 1024 }, { 0, 0, 1280, 1024 } },
+        /* 2 the primary on the right */ { { -1024, 0, 1280, 1024 }, { 0, 0, 1280, 1024 }, { 1024, 0, 2304, 1024 } },
+        /* 3 a second above */ { { 0, -768, 1280, 1024 }, { 0, 0, 1280, 1024 }, { 0, 768, 1280, 1792 } },
+        /* 4 a taller second */ { { 0, 0, 2304, 1024 }, { 0, 0, 1024, 768 }, { 0, 0, 1024, 768 } },
+        /* 5 left and below */ { { -1280, 0, 1920, 2104 }, { 0, 0, 1920, 1080 }, { 1280, 0, 3200, 1080 } },
+        /* 6 a preview */ { { 300, 200, 452, 312 }, { 0, 0, 1280, 1024 }, { 0, 0, 152, 112 } },
+        /* 7 a dialog on the second */ { { 1400, 100, 1800, 400 }, { 0, 0, 1280, 1024 }, { 0, 0, 400, 300 } },
+        /* 8 across both, not holding the primary */ { { 600, 0, 2304, 1024 }, { 0, 0, 1280, 1024 }, { 0, 0, 1704, 1024 } },
+        /* 9 no monitor known */ { { 0, 0, 800, 600 }, { 0, 0, 0, 0 }, { 0, 0, 800, 600 } },
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        RECT area = DisplayAreaWithin(rows[i].client, rows[i].primary);
+        const RECT &e = rows[i].expected;
+        EXPECT_TRUE(area.left == e.left && area.top == e.top && area.right == e.right && area.bottom == e.bottom)
+            << "row " << i << ": " << area.left << "," << area.top << "-" << area.right << "," << area.bottom;
+    }
+}
+
+TEST(SaneDisplayFont, SizesNoScreenCouldShowAreTheBuiltInFonts)
+{
+    const SIZE screen = { 1920, 1080 };
+    const int builtIn = -43;
+    struct Row {
+        LONG height, width;
+        LONG expectedHeight, expectedWidth;
+    } rows[] = {
+        /* 0 */ { -43, 0, -43, 0 },
+        /* 1 */ { 1080, 1920, 1080, 1920 },    // the largest kept
+        /* 2 */ { -1080, -1920, -1080, -1920 },
+        /* 3 */ { 1081, 1921, builtIn, 0 },
+        /* 4 */ { -1081, -1921, builtIn, 0 },
+        /* 5 */ { INT_MAX, INT_MAX, builtIn, 0 },
+        /* 6 */ { -INT_MAX, -INT_MAX, builtIn, 0 },
+        /* 7 */ { INT_MIN, INT_MIN, builtIn, 0 },
+        /* 8 */ { 0, 7, 0, 7 },
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        LOGFONTA font = {};
+        font.lfHeight = rows[i].height;
+        font.lfWidth = rows[i].width;
+        font.lfItalic = TRUE;
+        lstrcpynA(font.lfFaceName, "IPAGothic", LF_FACESIZE);
+        LOGFONTA sane = SaneDisplayFont(font, builtIn, screen);
+        EXPECT_EQ(rows[i].expectedHeight, sane.lfHeight) << "row " << i;
+        EXPECT_EQ(rows[i].expectedWidth, sane.lfWidth) << "row " << i;
+        EXPECT_TRUE(sane.lfItalic && !strcmp("IPAGothic", sane.lfFaceName)) << "row " << i;
+    }
+}
+
+// A hand-edited size at the ends of its range shows text, and costs what the
+// built-in font costs.
+TEST(ScreenSaverProc, AMonstrousFontSizeShowsTextAndKeepsMemoryFlat)
+{
+    TempFolder folder;
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "\x81\xa1 line of text " + std::to_string(i) + "\n";
+    WriteBytes(folder / "a.txt", text);
+    TestWindow window(320, 200);
+    const LONG sizes[][2] = { /* 0 */ { 0, 0 }, /* 1 */ { INT_MAX, 0 }, /* 2 */ { -INT_MAX, 0 },
+                              /* 3 */ { 0, INT_MAX }, /* 4 */ { 0, -INT_MAX }, /* 5 */ { INT_MIN, INT_MIN } };
+    size_t growthWithDefault = 0;
+    for (size_t i = 0; i < sizeof sizes / sizeof sizes[0]; ++i) {
+        InitSaver(window.Handle());
+        SaverState *state = GetSaverState();
+        if (sizes[i][0])
+            state->logFont.lfHeight = sizes[i][0];
+        state->logFont.lfWidth = sizes[i][1];
+        ResizeRing();
+        UseLibrary({ folder / "a.txt" });
+        for (int step = 0; step < 100; ++step)
+            ScrollStep();
+        const size_t before = HeapBytesInUse();
+        for (int step = 0; step < 1000; ++step)
+            ScrollStep();
+        const size_t after = HeapBytesInUse();
+        const size_t growth = after > before ? after - before : 0;
+        if (i == 0)
+            growthWithDefault = growth;
+        EXPECT_LT(growth, growthWithDefault + 65536) << "row " << i;
+        EXPECT_LE(state->textHeight, 200) << "row " << i;
+
+        HDC windowDC = GetDC(window.Handle());
+        std::vector<DWORD> shown = Snapshot(windowDC, 320, 200);
+        ReleaseDC(window.Handle(), windowDC);
+        EXPECT_NE(std::count(shown.begin(), shown.end(), 0u), (long)shown.size()) << "row " << i << ": no text";
+        FreeSaver();
     }
 }

@@ -2,6 +2,7 @@
 // watched on the screen from outside: green lines at the left margin that rise.
 #include "framework/ScreenSaver.h"
 #include "support/SaverProcess.h"
+#include "support/Screenshot.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,91 +10,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-// The screen's pixels, 0x00RRGGBB, top row first; kept as a .bmp to look at.
-struct Screenshot {
-    int width, height;
-    std::vector<DWORD> pixels;
-
-    bool Green(int x, int y) const
-    {
-        DWORD p = pixels[(size_t)y * width + x];
-        return ((p >> 8) & 0xFF) >= 0x60 && ((p >> 16) & 0xFF) < 0x40 && (p & 0xFF) < 0x40;
-    }
-    void Save(const std::string &path) const
-    {
-        BITMAPINFOHEADER header = {};
-        header.biSize = sizeof header;
-        header.biWidth = width;
-        header.biHeight = -height;
-        header.biPlanes = 1;
-        header.biBitCount = 32;
-        header.biCompression = BI_RGB;
-        BITMAPFILEHEADER file = {};
-        file.bfType = 0x4D42;   // "BM"
-        file.bfOffBits = sizeof file + sizeof header;
-        file.bfSize = file.bfOffBits + (DWORD)(pixels.size() * sizeof pixels[0]);
-        std::string bytes((const char *)&file, sizeof file);
-        bytes.append((const char *)&header, sizeof header);
-        bytes.append((const char *)&pixels[0], pixels.size() * sizeof pixels[0]);
-        WriteBytes(path, bytes);
-    }
-};
-
-Screenshot TakeScreenshot()
-{
-    Screenshot shot;
-    shot.width = GetSystemMetrics(SM_CXSCREEN);
-    shot.height = GetSystemMetrics(SM_CYSCREEN);
-    shot.pixels = ScreenSnapshot(shot.width, shot.height);
-    return shot;
-}
-
-// How far the green of the earlier shot has risen in the later one: the
-// upward shift under which most of its green pixels are green again.
-struct Rise {
-    int pixels;
-    double match;
-};
-
-Rise FindRise(const Screenshot &earlier, const Screenshot &later)
-{
-    std::vector<POINT> green;
-    for (int y = 0; y < earlier.height; ++y)
-        for (int x = 0; x < earlier.width; ++x)
-            if (earlier.Green(x, y)) {
-                POINT p = { x, y };
-                green.push_back(p);
-            }
-    Rise best = { 0, 0.0 };
-    for (int shift = 0; shift < earlier.height / 2; ++shift) {
-        size_t inside = 0, matched = 0;
-        for (size_t i = 0; i < green.size(); ++i) {
-            if (green[i].y - shift < 0)
-                continue;
-            ++inside;
-            matched += later.Green(green[i].x, green[i].y - shift);
-        }
-        double match = inside ? (double)matched / (double)inside : 0.0;
-        if (match > best.match) {
-            best.pixels = shift;
-            best.match = match;
-        }
-    }
-    return best;
-}
-
-int LeftmostGreen(const Screenshot &shot)
-{
-    for (int x = 0; x < shot.width; ++x)
-        for (int y = 0; y < shot.height; ++y)
-            if (shot.Green(x, y))
-                return x;
-    return -1;
-}
-
-} // namespace
 
 TEST(ScrollerScreen, GreenLinesAtTheLeftMarginRiseUpTheScreen)
 {

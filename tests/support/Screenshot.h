@@ -1,0 +1,38 @@
+// The screen as a full-screen saver shows it, read from outside the saver.
+#ifndef TAVRELLE_SCREENSHOT_H
+#define TAVRELLE_SCREENSHOT_H
+
+#include <windows.h>
+#include <string>
+#include <vector>
+
+// Pixels as 0x00RRGGBB, top row first, from the screen's (left, top).
+struct Screenshot {
+    int left, top, width, height;
+    std::vector<DWORD> pixels;
+
+    DWORD At(int x, int y) const { return pixels[(size_t)(y - top) * width + (x - left)]; }
+    // A text colour like the built-in green, antialiased edges included.
+    bool Green(int x, int y) const;
+    bool AnyLit(RECT area) const;
+    bool AnyGreen(RECT area) const;
+    // Kept as a .bmp, to look at when a test fails.
+    void Save(const std::string &path) const;
+};
+
+// The primary monitor as the system reports it, or the given rectangle of the screen.
+Screenshot TakeScreenshot();
+Screenshot TakeScreenshot(RECT area);
+
+// How far the green of the earlier shot has risen in the later one: the
+// upward shift under which most of its green pixels are green again.
+struct Rise {
+    int pixels;
+    double match;
+};
+Rise FindRise(const Screenshot &earlier, const Screenshot &later);
+
+// The screen x of the leftmost green pixel, or -1.
+int LeftmostGreen(const Screenshot &shot);
+
+#endif
