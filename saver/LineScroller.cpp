@@ -213,9 +213,7 @@ static void RunTick(int steps)
     if (frame.fromBands) {
         ShowBandsAt(state, windowDC, frame.bandsOffset);
     } else {
-        RECT area = DisplayArea();
-        BitBlt(windowDC, area.left, area.top, area.right - area.left, area.bottom - area.top,
-               state->memoryDC, 0, 0, SRCCOPY);
+        ShowWholeFrame(state, windowDC);
     }
     ReleaseDC(state->window, windowDC);
 }

@@ -35,6 +35,8 @@ static void FreeBands(RingSurface *ring)
     if (ring->scratchBitmap)
         DeleteObject(ring->scratchBitmap);
     free(ring->inkOut);
+    free(ring->inkRight);
+    ring->inkRight = NULL;
     ring->bandsDC = NULL;
     ring->bandsBitmap = NULL;
     ring->scratchDC = NULL;
@@ -73,9 +75,12 @@ static bool MakeBands(SaverState *state)
     ring->scratchDC = CreateCompatibleDC(windowDC);
     ReleaseDC(state->window, windowDC);
     ring->inkOut = (unsigned char *)calloc((size_t)state->slotCount, 1);
+    ring->inkRight = (int *)calloc((size_t)state->slotCount, sizeof(int));
+    // The window may hold anything until the first frame has been copied whole.
+    ring->shownWidth = display.cx;
 
     if (!ring->bandsBitmap || !ring->bandsDC || !ring->scratchBitmap || !ring->scratchPixels ||
-        !ring->scratchDC || !ring->inkOut) {
+        !ring->scratchDC || !ring->inkOut || !ring->inkRight) {
         FreeBands(ring);
         return false;
     }
@@ -98,6 +103,22 @@ static bool InkInRows(const RingSurface *ring, int width, int firstRow, int endR
     return false;
 }
 
+// 1 + the rightmost column with ink in the band's rows of the scratch, or 0.
+static int InkRight(const RingSurface *ring, int width, int firstRow, int endRow)
+{
+    int right = 0;
+    for (int y = firstRow; y < endRow; ++y) {
+        const DWORD *row = ring->scratchPixels + (size_t)y * (size_t)width;
+        for (int x = width - 1; x >= right; --x) {
+            if (row[x] & 0x00FFFFFF) {
+                right = x + 1;
+                break;
+            }
+        }
+    }
+    return right;
+}
+
 // The line is drawn over black with room above and below, so that ink
 // leaving the band shows; the band's rows are then copied in.
 static void DrawBand(SaverState *state, int band, const char *text)
@@ -107,6 +128,7 @@ static void DrawBand(SaverState *state, int band, const char *text)
     int top = band * ring->pitch;
     int length = SlotLength(text);
     unsigned char inkOut = 0;
+    int inkRight = 0;
     if (length == 0) {
         PatBlt(ring->bandsDC, 0, top, width, ring->pitch, BLACKNESS);
     } else {
@@ -117,10 +139,12 @@ static void DrawBand(SaverState *state, int band, const char *text)
         GdiFlush();
         inkOut = InkInRows(ring, width, 0, room) ||
                  InkInRows(ring, width, room + ring->pitch, ring->scratchRows);
+        inkRight = InkRight(ring, width, room, room + ring->pitch);
         BitBlt(ring->bandsDC, 0, top, width, ring->pitch, ring->scratchDC, 0, room, SRCCOPY);
     }
     ring->bandsInkOut += inkOut - ring->inkOut[band];
     ring->inkOut[band] = inkOut;
+    ring->inkRight[band] = inkRight;
 }
 
 void StartRing(SaverState *state)
@@ -165,20 +189,39 @@ void DrawWholeRing(SaverState *state, int pitch)
     SelectObject(state->memoryDC, previousFont);
 }
 
-void ShowBandsAt(const SaverState *state, HDC windowDC, int offset)
+void ShowBandsAt(SaverState *state, HDC windowDC, int offset)
 {
-    const RingSurface *ring = &state->ring;
+    RingSurface *ring = &state->ring;
     RECT area = DisplayArea();
-    int width = area.right - area.left;
     int height = area.bottom - area.top;
     // The ring is taller than the area by more than a pitch, so the rows
     // shown wrap round the end of the bands at most once.
     int rows = state->slotCount * ring->pitch;
     int start = (ring->head * ring->pitch + offset) % rows;
     int first = rows - start < height ? rows - start : height;
-    BitBlt(windowDC, area.left, area.top, width, first, ring->bandsDC, 0, start, SRCCOPY);
-    if (first < height)
-        BitBlt(windowDC, area.left, area.top + first, width, height - first, ring->bandsDC, 0, 0, SRCCOPY);
+
+    int widest = 0;
+    for (int y = offset / ring->pitch * ring->pitch; y < offset + height; y += ring->pitch) {
+        int band = (ring->head + y / ring->pitch) % state->slotCount;
+        widest = ring->inkRight[band] > widest ? ring->inkRight[band] : widest;
+    }
+    int width = widest > ring->shownWidth ? widest : ring->shownWidth;
+    ring->shownWidth = widest;
+
+    if (width > 0) {
+        BitBlt(windowDC, area.left, area.top, width, first, ring->bandsDC, 0, start, SRCCOPY);
+        if (first < height)
+            BitBlt(windowDC, area.left, area.top + first, width, height - first, ring->bandsDC, 0, 0, SRCCOPY);
+    }
+}
+
+void ShowWholeFrame(SaverState *state, HDC windowDC)
+{
+    RECT area = DisplayArea();
+    int width = area.right - area.left;
+    BitBlt(windowDC, area.left, area.top, width, area.bottom - area.top, state->memoryDC, 0, 0, SRCCOPY);
+    // A line drawn whole may have put ink anywhere.
+    state->ring.shownWidth = width;
 }
 
 void FreeRing(SaverState *state)

@@ -17,6 +17,10 @@
 // A line whose glyphs reach above or below its band (some fonts' accents and
 // descenders do) is found when it is drawn; while such a line is in the ring,
 // frames are drawn whole, and bands take over again once it has left.
+//
+// A frame from the bands is copied only as wide as the window can differ:
+// the widest line's ink in this frame or in the one before. Everything right
+// of that is black already, so the window shows what a whole copy would.
 #ifndef TAVRELLE_RING_SURFACE_H
 #define TAVRELLE_RING_SURFACE_H
 
@@ -35,7 +39,9 @@ bool RingShowsBands(const SaverState *state);
 // drawn before bands: cleared black, every slot at x = 10, y = i * pitch - offset.
 void DrawWholeRing(SaverState *state, int pitch);
 // Copies the frame at offset from the bands to the window's display area.
-void ShowBandsAt(const SaverState *state, HDC windowDC, int offset);
+void ShowBandsAt(SaverState *state, HDC windowDC, int offset);
+// Copies the frame drawn whole in memoryDC to the window's display area.
+void ShowWholeFrame(SaverState *state, HDC windowDC);
 void FreeRing(SaverState *state);
 
 #endif

@@ -37,6 +37,8 @@ struct RingSurface {
     int scratchRows;
     unsigned char *inkOut;    // per band: 1 when its line's ink leaves the band
     int bandsInkOut;          // how many bands are set in inkOut
+    int *inkRight;            // per band: 1 + the rightmost column of its line's ink, or 0
+    int shownWidth;           // columns of the window that may hold ink now
 };
 
 struct SaverState {

@@ -312,7 +312,8 @@ TEST(LineScroller, EachEntryThatCannotBeShownTakesOneStepAndNoFrame)
     scroller.StepUntilState(Draining);
     scroller.StepUntilState(NeedFile);
 
-    const COLORREF sentinel = RGB(255, 0, 0);
+    // A step that makes a frame advances the offset; the window shows no
+    // difference here, since the frame is as blank as the window.
     struct Row {
         int fileIndex;
         int fileState;
@@ -325,15 +326,12 @@ TEST(LineScroller, EachEntryThatCannotBeShownTakesOneStepAndNoFrame)
         /* 3 */ { 4, NeedFile, false, false },
         /* 4 */ { 5, Reading, true, true },
     };
-    HWND window = scroller.window.Handle();
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
-        HDC windowDC = GetDC(window);
-        SetPixel(windowDC, 0, 0, sentinel);
+        const int offset = state->scrollOffset;
         ScrollStep();
         EXPECT_EQ(rows[i].fileIndex, state->fileIndex) << "row " << i;
         EXPECT_EQ(rows[i].fileState, state->fileState) << "row " << i;
-        EXPECT_EQ(rows[i].frame, GetPixel(windowDC, 0, 0) != sentinel) << "row " << i;
-        ReleaseDC(window, windowDC);
+        EXPECT_EQ(rows[i].frame, state->scrollOffset != offset) << "row " << i;
         EXPECT_EQ(rows[i].fileOpen, state->currentFile != NULL) << "row " << i;
     }
     EXPECT_EQ("six", scroller.Last());
