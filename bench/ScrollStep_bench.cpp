@@ -7,7 +7,9 @@
 //   ratio PacedStepSpeed100  one tick at speed 100 (one step) / one blit
 //
 // The blit is GetDC, BitBlt of the whole surface and ReleaseDC, as a frame
-// reaches the window; the rest of a step is clearing, the font and the text.
+// reaches the window. A tick copies one frame from the lines drawn as they
+// entered the ring, as wide as the widest line on screen, so the figures can
+// fall below 1; drawing the lines that enter is the rest.
 // Each figure is the median of several rounds, measured in turn with the blit.
 #include "saver/LineScroller.h"
 #include "saver/SaverWindow.h"
