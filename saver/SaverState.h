@@ -15,6 +15,8 @@ enum {
     MEASURE_PADDING = 16       // added to every measured text width
 };
 
+struct LibraryScan;   // library/TextLibrary.h
+
 // fileState
 enum { NeedFile = 0, Reading = 1, Draining = 2 };
 
@@ -53,6 +55,7 @@ struct SaverState {
     int soundOrder;
     HCURSOR linkCursor;
     int maxSearchFiles;
+    LibraryScan *libraryScan;      // the library walk under way, or NULL
 };
 
 SaverState *GetSaverState();
