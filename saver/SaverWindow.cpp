@@ -138,9 +138,8 @@ void FreeStringArray(char **array, int n)
     free(array);
 }
 
-// What creation did before the library was walked off the window's thread:
-// the staff roll for an empty library, else the library ordered and its first
-// file opened.
+// Once the library is complete: the staff roll for an empty library, else the
+// library ordered and its first file opened. Either way the next tick draws.
 static void StartShow(SaverState *state)
 {
     if (state->fileCount <= 0) {
