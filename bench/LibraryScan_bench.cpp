@@ -1,5 +1,6 @@
-// Time of BuildLibrary for kinds 0 and 7 against a bare recursive listing of
-// the same tree, measured in one run.
+// Time of BuildLibrary, and of the same build on the saver window's worker
+// thread, for kinds 0 and 7 against a bare recursive listing of the same
+// tree, measured in one run.
 #include "library/TextLibrary.h"
 #include "saver/SaverWindow.h"
 #include "support/TestSupport.h"
@@ -88,13 +89,20 @@ double TimeBareWalk(const std::string &top, int *files)
     return Seconds(start, end);
 }
 
-double TimeBuild(int kind, int *found)
+// threaded: from the start of the worker to the library in the record.
+double TimeBuild(int kind, bool threaded, int *found)
 {
     SaverState *state = GetSaverState();
     state->fileKind = kind;
     LARGE_INTEGER start, end;
     QueryPerformanceCounter(&start);
-    BuildLibrary();
+    if (threaded) {
+        LibraryScan *scan = StartLibraryScan();
+        if (scan)
+            FinishLibraryScan(scan);
+    } else {
+        BuildLibrary();
+    }
     QueryPerformanceCounter(&end);
     *found = state->fileCount;
     FreeStringArray(state->fileList, state->fileCount);
@@ -121,16 +129,22 @@ int main()
     state->searchSubfolders = 1;
     state->maxSearchFiles = 1000000;   // no cap: the whole tree is walked
 
-    int files = 0, kind0 = 0, kind7 = 0;
-    std::vector<double> bare, build0, build7;
+    int files = 0, kind0 = 0, kind7 = 0, threaded0 = 0, threaded7 = 0;
+    std::vector<double> bare, build0, build7, thread0, thread7;
     TimeBareWalk(top.Path(), &files);   // the first listing fills the caches
     for (int round = 0; round < ROUNDS; ++round) {
         bare.push_back(TimeBareWalk(top.Path(), &files));
-        build0.push_back(TimeBuild(0, &kind0));
-        build7.push_back(TimeBuild(7, &kind7));
+        build0.push_back(TimeBuild(0, false, &kind0));
+        build7.push_back(TimeBuild(7, false, &kind7));
+        thread0.push_back(TimeBuild(0, true, &threaded0));
+        thread7.push_back(TimeBuild(7, true, &threaded7));
     }
+    if (threaded0 != kind0 || threaded7 != kind7)
+        fprintf(stderr, "the worker's library differs: %d and %d paths\n", threaded0, threaded7);
     printf("ratio LibraryScanKind0 %.3f\n", Median(build0) / Median(bare));
     printf("ratio LibraryScanKind7 %.3f\n", Median(build7) / Median(bare));
+    printf("ratio LibraryScanWorkerKind0 %.3f\n", Median(thread0) / Median(bare));
+    printf("ratio LibraryScanWorkerKind7 %.3f\n", Median(thread7) / Median(bare));
     fflush(stdout);
     fprintf(stderr, "%d files, %d of kind 0, %d of kind 7; bare walk %.1f ms\n", files, kind0,
             kind7, Median(bare) * 1000.0);

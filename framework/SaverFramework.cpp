@@ -5,13 +5,18 @@
 
 #include <stdlib.h>
 
-enum { MOUSE_MOVE_THRESHOLD = 4 };   // pixels, horizontal plus vertical distance
+enum {
+    MOUSE_MOVE_THRESHOLD = 4,   // pixels, horizontal plus vertical distance
+    HOST_CHECK_MS = 200         // how often a preview looks for its host window
+};
 
 // The framework's own state; the program's lives in SaverState.
 static struct {
     BOOL preview;
     BOOL closing;
     POINT startCursor;
+    HWND previewWindow;
+    HWND previewHost;
 } framework;
 
 static void CloseSaver(HWND window)
@@ -79,6 +84,8 @@ static LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam
             return 0;
         break;
     case WM_DESTROY:
+        if (window == framework.previewWindow)
+            framework.previewWindow = NULL;
         PostQuitMessage(0);
         break;
     }
@@ -135,6 +142,24 @@ static int RunFullScreen(HINSTANCE instance)
     return code;
 }
 
+// A host that ends without destroying its window (it crashed, or was killed)
+// takes the preview window with it, and with that window its frame timer; no
+// WM_DESTROY ever arrives. So a timer of the thread, which outlives the
+// window, looks for the host, and when the window went with it the program
+// is told of its end as it would have been.
+static VOID CALLBACK CheckPreviewHost(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (IsWindow(framework.previewHost))
+        return;
+    HWND window = framework.previewWindow;
+    framework.previewWindow = NULL;
+    if (!window)
+        return;
+    if (IsWindow(window) && DestroyWindow(window))
+        return;
+    SaverWindowProc(window, WM_DESTROY, 0, 0);
+}
+
 static int RunPreview(HINSTANCE instance, HWND parent)
 {
     if (!parent || !IsWindow(parent))
@@ -143,6 +168,7 @@ static int RunPreview(HINSTANCE instance, HWND parent)
         return -1;
 
     framework.preview = TRUE;
+    framework.previewHost = parent;
     RECT client;
     GetClientRect(parent, &client);
     HWND window = CreateWindowExA(0, SAVER_WINDOW_CLASS, "Preview", WS_CHILD | WS_VISIBLE,
@@ -150,7 +176,11 @@ static int RunPreview(HINSTANCE instance, HWND parent)
                                   parent, NULL, instance, NULL);
     if (!window)
         return -1;
-    return RunMessageLoop();
+    framework.previewWindow = window;
+    UINT_PTR hostCheck = SetTimer(NULL, 0, HOST_CHECK_MS, CheckPreviewHost);
+    int code = RunMessageLoop();
+    KillTimer(NULL, hostCheck);
+    return code;
 }
 
 static int RunConfiguration(HINSTANCE instance, HWND owner)

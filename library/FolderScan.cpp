@@ -5,6 +5,7 @@
 #include "library/TextLibrary.h"
 #include "saver/SaverWindow.h"
 
+#include <process.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -37,22 +38,28 @@ struct Bucket {
     int capacity;
 };
 
+// Everything a walk reads and makes is its own, so that it can run on a
+// worker thread while the window's thread goes on; only stop is shared.
 struct FolderWalk {
-    const char *const *extensions;
+    // Pointers only: the kinds' static strings, or ScanFolder's caller's while it runs.
+    const char *extensions[MAX_KIND_EXTENSIONS];
     int extensionCount;
     int descend;
     int room;    // paths the scan may add before the library reaches the cap
     int held;    // paths in all buckets, never above room
+    size_t topLength;
+    volatile LONG stop;   // set by the window's thread to end the walk early
     Bucket buckets[MAX_KIND_EXTENSIONS];
     PathFolder onPath[MAX_DEPTH];   // the folders being walked, top first
     char path[MAX_PATH];            // the folder being walked, no trailing backslash
 };
 
 // Once the first extension alone fills the room, no later entry can change
-// which paths are kept or their order.
-bool WalkComplete(const FolderWalk *walk)
+// which paths are kept or their order. A stopped walk is abandoned, not used.
+bool WalkComplete(FolderWalk *walk)
 {
-    return walk->buckets[0].count >= walk->room;
+    return walk->buckets[0].count >= walk->room ||
+           InterlockedCompareExchange(&walk->stop, 0, 0) != 0;
 }
 
 bool EndsWithBackslash(const char *text, size_t length)
@@ -239,44 +246,146 @@ void AppendToLibrary(SaverState *state, FolderWalk *walk)
         free(bucket->paths);
     }
     state->fileCount = total;
+    free(walk);
+}
+
+void DiscardWalk(FolderWalk *walk)
+{
+    for (int i = 0; i < walk->extensionCount; ++i)
+        FreeStringArray(walk->buckets[i].paths, walk->buckets[i].count);
+    free(walk);
+}
+
+// NULL when there is nothing to walk.
+FolderWalk *NewWalk(const char *folder, const char *const *extensions, int extensionCount,
+                    int descend, int room)
+{
+    if (extensionCount <= 0 || extensionCount > MAX_KIND_EXTENSIONS || room <= 0)
+        return NULL;
+    size_t length = strlen(folder);
+    if (EndsWithBackslash(folder, length))
+        --length;
+    if (length > FOLDER_LIMIT)
+        return NULL;
+
+    FolderWalk *walk = (FolderWalk *)calloc(1, sizeof(FolderWalk));
+    memcpy(walk->extensions, extensions, (size_t)extensionCount * sizeof(const char *));
+    walk->extensionCount = extensionCount;
+    walk->descend = descend;
+    walk->room = room;
+    walk->topLength = length;
+    memcpy(walk->path, folder, length);
+    walk->path[length] = 0;
+    return walk;
+}
+
+void RunWalk(FolderWalk *walk)
+{
+    WalkFolder(walk, walk->topLength, 0, false);
+}
+
+// The walk the settings ask for, into an empty library; NULL when they ask for none.
+FolderWalk *SettingsWalk(const SaverState *state)
+{
+    if (!memchr(state->textFolder, 0, sizeof state->textFolder) || state->textFolder[0] == 0)
+        return NULL;
+    const char *extensions[MAX_KIND_EXTENSIONS];
+    int count = KindExtensions(state->fileKind, extensions);
+    return NewWalk(state->textFolder, extensions, count, state->searchSubfolders,
+                   state->maxSearchFiles);
+}
+
+// The library as BuildLibrary starts it: the array exists even when nothing is found.
+void EmptyLibrary(SaverState *state)
+{
+    FreeStringArray(state->fileList, state->fileCount);
+    state->fileList = (char **)calloc(LIBRARY_STEP, sizeof(char *));
+    state->fileCount = 0;
+}
+
+unsigned __stdcall WalkOnWorker(void *walk)
+{
+    RunWalk((FolderWalk *)walk);
+    return 0;
 }
 
 } // namespace
+
+// One worker thread rather than a walk in slices from the frame timer: the
+// recursive walk stays as it is, so the thread's library is BuildLibrary's by
+// construction; it walks at full speed, where slices would idle between
+// ticks (a 10 ms timer ticks every 15.6 ms on many systems); and a single
+// listing call that stalls on a cold disk or a network share holds up the
+// worker, never the window. The thread shares nothing with the window's
+// thread but the stop flag: the window's thread touches the walk again only
+// after the thread has ended.
+struct LibraryScan {
+    FolderWalk *walk;
+    HANDLE thread;
+};
 
 void ScanFolder(const char *folder, const char *const *extensions, int extensionCount,
                 int descend, int cap)
 {
     SaverState *state = GetSaverState();
-    if (extensionCount <= 0 || extensionCount > MAX_KIND_EXTENSIONS || cap <= state->fileCount)
+    FolderWalk *walk = NewWalk(folder, extensions, extensionCount, descend, cap - state->fileCount);
+    if (!walk)
         return;
-    size_t length = strlen(folder);
-    if (EndsWithBackslash(folder, length))
-        --length;
-    if (length > FOLDER_LIMIT)
-        return;
-
-    FolderWalk *walk = (FolderWalk *)calloc(1, sizeof(FolderWalk));
-    walk->extensions = extensions;
-    walk->extensionCount = extensionCount;
-    walk->descend = descend;
-    walk->room = cap - state->fileCount;
-    memcpy(walk->path, folder, length);
-    walk->path[length] = 0;
-    WalkFolder(walk, length, 0, false);
+    RunWalk(walk);
     AppendToLibrary(state, walk);
-    free(walk);
 }
 
 void BuildLibrary()
 {
     SaverState *state = GetSaverState();
-    FreeStringArray(state->fileList, state->fileCount);
-    state->fileList = (char **)calloc(LIBRARY_STEP, sizeof(char *));
-    state->fileCount = 0;
-    if (!memchr(state->textFolder, 0, sizeof state->textFolder) || state->textFolder[0] == 0)
+    EmptyLibrary(state);
+    FolderWalk *walk = SettingsWalk(state);
+    if (!walk)
         return;
-    const char *extensions[MAX_KIND_EXTENSIONS];
-    int count = KindExtensions(state->fileKind, extensions);
-    ScanFolder(state->textFolder, extensions, count, state->searchSubfolders,
-               state->maxSearchFiles);
+    RunWalk(walk);
+    AppendToLibrary(state, walk);
+}
+
+LibraryScan *StartLibraryScan()
+{
+    SaverState *state = GetSaverState();
+    FolderWalk *walk = SettingsWalk(state);
+    if (walk) {
+        uintptr_t thread = _beginthreadex(NULL, 0, WalkOnWorker, walk, 0, NULL);
+        if (thread) {
+            LibraryScan *scan = (LibraryScan *)malloc(sizeof(LibraryScan));
+            scan->walk = walk;
+            scan->thread = (HANDLE)thread;
+            return scan;
+        }
+        RunWalk(walk);   // no thread to be had: the walk blocks, as BuildLibrary does
+    }
+    EmptyLibrary(state);
+    if (walk)
+        AppendToLibrary(state, walk);
+    return NULL;
+}
+
+int LibraryScanDone(const LibraryScan *scan)
+{
+    return WaitForSingleObject(scan->thread, 0) == WAIT_OBJECT_0;
+}
+
+void FinishLibraryScan(LibraryScan *scan)
+{
+    WaitForSingleObject(scan->thread, INFINITE);
+    CloseHandle(scan->thread);
+    SaverState *state = GetSaverState();
+    EmptyLibrary(state);
+    AppendToLibrary(state, scan->walk);
+    free(scan);
+}
+
+void CancelLibraryScan(LibraryScan *scan)
+{
+    InterlockedExchange(&scan->walk->stop, 1);
+    WaitForSingleObject(scan->thread, INFINITE);
+    CloseHandle(scan->thread);
+    DiscardWalk(scan->walk);
+    free(scan);
 }

@@ -4,8 +4,24 @@
 
 #include "saver/SaverState.h"
 
+// Builds the library from the settings in the record, walking the tree before
+// it returns.
 void BuildLibrary();
 void SortLibrary();
 void ShuffleLibrary();
+
+// The same library built on a worker thread, so that the caller's thread is
+// free while a large tree is walked. StartLibraryScan reads the settings as
+// BuildLibrary does and leaves the library alone; when there is nothing to
+// walk (or no thread can be had) it builds the library at once and returns
+// NULL. Otherwise exactly one of FinishLibraryScan, which puts into the
+// record what BuildLibrary would have, and CancelLibraryScan, which stops
+// the walk and gives back all it made, ends the scan; both wait for the
+// thread and free the scan.
+LibraryScan *StartLibraryScan();
+// Whether the walk has ended, without waiting for it.
+int LibraryScanDone(const LibraryScan *scan);
+void FinishLibraryScan(LibraryScan *scan);
+void CancelLibraryScan(LibraryScan *scan);
 
 #endif

@@ -15,6 +15,8 @@ enum {
     MEASURE_PADDING = 16       // added to every measured text width
 };
 
+struct LibraryScan;   // library/TextLibrary.h
+
 // fileState
 enum { NeedFile = 0, Reading = 1, Draining = 2 };
 
@@ -78,6 +80,7 @@ struct SaverState {
     int maxSearchFiles;
     RECT primaryMonitor;           // screen coordinates, read at InitSaver
     RingSurface ring;
+    LibraryScan *libraryScan;      // the library walk under way, or NULL
 };
 
 SaverState *GetSaverState();

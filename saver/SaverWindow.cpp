@@ -215,35 +215,62 @@ void FreeStringArray(char **array, int n)
     free(array);
 }
 
+// Once the library is complete: the staff roll for an empty library, else the
+// library ordered and its first file opened. Either way the next tick draws.
+static void StartShow(SaverState *state)
+{
+    if (state->fileCount <= 0) {
+        StaffRollStart();
+        return;
+    }
+    if (state->displayOrder == 1)
+        ShuffleLibrary();
+    else
+        SortLibrary();
+    // On failure fileState stays NeedFile and the first step moves on to entry 1.
+    if (OpenCurrentFile())
+        state->fileState = Reading;
+}
+
+// The library is walked on a worker thread, so the window is shown and answers
+// input at once however large the tree; until the walk ends, ticks leave the
+// window as the class paints it, black.
 static void OnCreate(HWND window)
 {
     InitSaver(window);
-    BuildLibrary();
     SaverState *state = GetSaverState();
-    if (state->fileCount <= 0) {
-        StaffRollStart();
-    } else {
-        if (state->displayOrder == 1)
-            ShuffleLibrary();
-        else
-            SortLibrary();
-        // On failure fileState stays NeedFile and the first step moves on to entry 1.
-        if (OpenCurrentFile())
-            state->fileState = Reading;
-    }
+    state->libraryScan = StartLibraryScan();
+    if (!state->libraryScan)
+        StartShow(state);
     SetTimer(window, FRAME_TIMER_ID, (UINT)state->timerInterval, NULL);
 }
 
 static void OnTimer()
 {
-    if (GetSaverState()->fileCount <= 0)
+    SaverState *state = GetSaverState();
+    if (state->libraryScan) {
+        if (!LibraryScanDone(state->libraryScan))
+            return;
+        FinishLibraryScan(state->libraryScan);
+        state->libraryScan = NULL;
+        StartShow(state);
+        return;
+    }
+    if (state->fileCount <= 0)
         StaffRollStep();
     else
         PacedStep();
 }
 
+// A walk still under way is stopped before the record goes, so that the
+// thread is gone and its paths freed when the process ends.
 static void OnDestroy(HWND window)
 {
+    SaverState *state = GetSaverState();
+    if (state->libraryScan) {
+        CancelLibraryScan(state->libraryScan);
+        state->libraryScan = NULL;
+    }
     FreeSaver();
     KillTimer(window, FRAME_TIMER_ID);
     PostQuitMessage(0);

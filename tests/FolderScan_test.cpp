@@ -23,20 +23,11 @@ void Touch(const std::string &path)
     WriteBytes(path, "");
 }
 
-// The library that BuildLibrary makes from these settings; the array is
-// checked for its capacity and released.
-Paths Build(const std::string &folder, int kind, int subfolders, int cap)
+// The record's library as BuildLibrary leaves it, checked for its
+// capacity and released.
+Paths TakeLibrary()
 {
     SaverState *state = GetSaverState();
-    FreeStringArray(state->fileList, state->fileCount);
-    state->fileList = NULL;
-    state->fileCount = 0;
-    lstrcpynA(state->textFolder, folder.c_str(), sizeof state->textFolder);
-    state->fileKind = kind;
-    state->searchSubfolders = subfolders;
-    state->maxSearchFiles = cap;
-    BuildLibrary();
-
     Paths paths;
     EXPECT_TRUE(state->fileList != NULL) << "an empty library still has its array";
     if (!state->fileList)
@@ -50,6 +41,31 @@ Paths Build(const std::string &folder, int kind, int subfolders, int cap)
     FreeStringArray(state->fileList, state->fileCount);
     state->fileList = NULL;
     state->fileCount = 0;
+    return paths;
+}
+
+// The library that BuildLibrary makes from these settings. Every case is
+// built a second time on the worker thread the saver window uses, which must
+// give the very same library.
+Paths Build(const std::string &folder, int kind, int subfolders, int cap)
+{
+    SaverState *state = GetSaverState();
+    FreeStringArray(state->fileList, state->fileCount);
+    state->fileList = NULL;
+    state->fileCount = 0;
+    lstrcpynA(state->textFolder, folder.c_str(), sizeof state->textFolder);
+    state->fileKind = kind;
+    state->searchSubfolders = subfolders;
+    state->maxSearchFiles = cap;
+    BuildLibrary();
+    Paths paths = TakeLibrary();
+
+    LibraryScan *scan = StartLibraryScan();
+    if (scan) {
+        EXPECT_TRUE(state->fileList == NULL) << "the library waits for the walk's end";
+        FinishLibraryScan(scan);
+    }
+    EXPECT_EQ(paths, TakeLibrary()) << "built on the worker thread";
     return paths;
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string>
 
 namespace {
 
@@ -95,6 +97,92 @@ TEST(Preview, FillsTheHostWindowAndEndsWithIt)
     }
     EXPECT_EQ(0u, code);
 }
+
+#ifdef TAVRELLE_PREVIEW_HOST_UNIX_PATH
+namespace {
+
+// The tests' preview host (tests/hosts/PreviewHost.cpp), started with its
+// standard output on a pipe, from which its window's number is read.
+struct PreviewHost {
+    PROCESS_INFORMATION info;
+    HWND window;
+
+    explicit PreviewHost(const char *mode) : info(), window(NULL)
+    {
+        SECURITY_ATTRIBUTES inherit = { sizeof inherit, NULL, TRUE };
+        HANDLE readEnd = NULL, writeEnd = NULL;
+        if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+            return;
+        SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = writeEnd;
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        std::string commandLine =
+            "\"" + UnixToDosPath(TAVRELLE_PREVIEW_HOST_UNIX_PATH) + "\" " + mode;
+        BOOL started = CreateProcessA(NULL, &commandLine[0], NULL, NULL, TRUE, 0, NULL, NULL,
+                                      &startup, &info);
+        CloseHandle(writeEnd);
+        std::string line;
+        char byte;
+        DWORD read;
+        while (started && line.find('\n') == std::string::npos &&
+               ReadFile(readEnd, &byte, 1, &read, NULL) && read == 1)
+            line += byte;
+        CloseHandle(readEnd);
+        window = (HWND)(ULONG_PTR)strtoul(line.c_str(), NULL, 10);
+    }
+    ~PreviewHost()
+    {
+        if (!info.hProcess)
+            return;
+        TerminateProcess(info.hProcess, 1);
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+    }
+    PreviewHost(const PreviewHost &) = delete;
+    PreviewHost &operator=(const PreviewHost &) = delete;
+};
+
+} // namespace
+
+// The host's windows vanish with it, and the preview's with them, without a
+// WM_DESTROY for the preview.
+TEST(Preview, EndsWhenItsHostLeavesWithoutDestroyingItsWindow)
+{
+    const struct {
+        const char *mode;
+        bool kill;
+    } rows[] = {
+        /* 0 */ { "leave", false },   // the host exits as soon as the preview is in it
+        /* 1 */ { "stay", true },     // the host is killed
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        PreviewHost host(rows[i].mode);
+        ASSERT_TRUE(IsWindow(host.window)) << "row " << i;
+        char arguments[32];
+        snprintf(arguments, sizeof arguments, "/p %lu", (unsigned long)(ULONG_PTR)host.window);
+        SaverProcess saver(ScreenSaverPath(), arguments);
+        if (rows[i].kill) {
+            HWND preview = NULL;
+            for (int wait = 0; wait < 500 && !preview; ++wait) {
+                preview = FindWindowExA(host.window, NULL, SAVER_WINDOW_CLASS, NULL);
+                Sleep(20);
+            }
+            ASSERT_TRUE(preview != NULL) << "row " << i;
+            Sleep(300);   // a few frames first
+            TerminateProcess(host.info.hProcess, 1);
+        }
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(host.info.hProcess, 15000)) << "row " << i;
+        DWORD gone = GetTickCount();
+        EXPECT_EQ(0u, saver.WaitForExit(2000)) << "row " << i;
+        EXPECT_LT(GetTickCount() - gone, 2000u) << "row " << i;
+        EXPECT_FALSE(IsWindow(host.window)) << "row " << i;
+    }
+}
+#endif
 
 TEST(CommandLine, CommandsTheSaverCannotCarryOutEndWithMinusOne)
 {

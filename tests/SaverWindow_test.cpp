@@ -2,6 +2,7 @@
 // what FreeSaver and FreeStringArray give back, the window procedure's three
 // messages, and a long run that must hold its GDI objects and memory level.
 #include "framework/ScreenSaver.h"
+#include "library/TextLibrary.h"
 #include "saver/LineScroller.h"
 #include "saver/RingSurface.h"
 #include "saver/SaverWindow.h"
@@ -147,6 +148,26 @@ void PumpFor(DWORD milliseconds)
             DispatchMessageA(&message);
         Sleep(1);
     }
+}
+
+// The settings file that InitSaver reads for this test program.
+std::string SettingsPath()
+{
+    char module[MAX_PATH];
+    GetModuleFileNameA(NULL, module, sizeof module);
+    std::string path = module;
+    return path.substr(0, path.rfind('.')) + ".ini";
+}
+
+// Ticks until the walk that creation started has ended and the show begun.
+void TickUntilWalked(HWND window)
+{
+    DWORD start = GetTickCount();
+    while (GetSaverState()->libraryScan && GetTickCount() - start < 10000) {
+        Tick(window, FRAME_TIMER_ID);
+        Sleep(1);
+    }
+    ASSERT_TRUE(GetSaverState()->libraryScan == NULL) << "the walk did not end";
 }
 
 } // namespace
@@ -396,10 +417,7 @@ TEST(ScreenSaverProc, OnCreateOpensTheFirstFileOfTheLibraryBuiltFromTheSettings)
     WriteBytes(folder / "b.txt", "from b\n");
     WriteBytes(folder / "a.txt", "from a\n");
     WriteBytes(folder / "c.txt", "from c\n");
-    char module[MAX_PATH];
-    GetModuleFileNameA(NULL, module, sizeof module);
-    std::string settings = module;
-    settings = settings.substr(0, settings.rfind('.')) + ".ini";
+    const std::string settings = SettingsPath();
     const std::string system = "[SYSTEM]\r\nTEXT_FOLDER=" + folder.Path() +
                                "\r\nDISPLAY_FILE_KIND=0\r\nSCROLL_SPEED=100\r\n";
     struct Row {
@@ -418,6 +436,7 @@ TEST(ScreenSaverProc, OnCreateOpensTheFirstFileOfTheLibraryBuiltFromTheSettings)
         TestWindow window(320, 200, QuietTimerProc);
         DeleteFileA(settings.c_str());
         SaverState *state = GetSaverState();
+        TickUntilWalked(window.Handle());
         ASSERT_EQ(3, state->fileCount) << "row " << i;
         EXPECT_EQ(0, state->fileIndex) << "row " << i;
         EXPECT_EQ(Reading, state->fileState) << "row " << i;
@@ -535,3 +554,46 @@ TEST(ScreenSaverProc, AMonstrousFontSizeShowsTextAndKeepsMemoryFlat)
         FreeSaver();
     }
 }
+
+#ifdef TAVRELLE_BIG_TREE_UNIX_PATH
+// The tree is made by ctest's library_big fixture (tests/CMakeLists.txt): its
+// walk takes well over a second, and kind 0 finds a file in every folder, so
+// a walk stopped midway holds paths to give back.
+TEST(ScreenSaverProc, AWindowClosedDuringTheWalkStopsItAndGivesBackAllItMade)
+{
+    const std::string tree = UnixToDosPath(TAVRELLE_BIG_TREE_UNIX_PATH);
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((tree + "\\d999\\f00.txt").c_str()))
+        << "the tree is made by ctest's library_big fixture";
+    const std::string settings = SettingsPath();
+    WriteBytes(settings, "[SYSTEM]\r\nTEXT_FOLDER=" + tree +
+                             "\r\nTEXT_SEARCH_LOWER_FOLDER=1\r\nDISPLAY_FILE_KIND=0\r\n"
+                             "MAX_SEARCH_FILE_NUM=100000\r\n");
+
+    // The first round pays for what the C library, GDI and the thread's first start keep.
+    int objects = 0;
+    size_t bytes = 0;
+    const int rounds = 6;
+    for (int round = 0; round < rounds; ++round) {
+        if (round == 1) {
+            objects = (int)GdiObjectCount();
+            bytes = HeapBytesInUse();
+        }
+        TestWindow *window = new TestWindow(320, 200, QuietTimerProc);
+        SaverState *state = GetSaverState();
+        ASSERT_TRUE(state->libraryScan != NULL) << "round " << round;
+        PumpFor(100);
+        ASSERT_FALSE(LibraryScanDone(state->libraryScan)) << "round " << round;
+        EXPECT_EQ(0, state->fileCount) << "round " << round << ": the library waits for the walk";
+        DWORD start = GetTickCount();
+        delete window;
+        EXPECT_LT(GetTickCount() - start, 250u) << "round " << round << ": the walk must stop at once";
+        EXPECT_TRUE(state->libraryScan == NULL) << "round " << round;
+        PumpFor(20);
+    }
+    DeleteFileA(settings.c_str());
+    EXPECT_EQ(objects, (int)GdiObjectCount());
+    const size_t after = HeapBytesInUse();
+    const size_t drift = after > bytes ? after - bytes : bytes - after;
+    EXPECT_LT(drift, (size_t)4096) << bytes << " bytes after the first round, " << after << " at the end";
+}
+#endif
