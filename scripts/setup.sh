@@ -15,6 +15,7 @@ packages=(
     g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-tools
     wine wine32:i386
     xvfb xdotool x11-utils imagemagick
+    nsis
     fonts-ipafont-gothic
     locales
     googletest
