@@ -50,7 +50,7 @@ VIAddVersionKey /LANG=1041 "LegalCopyright" "${RIGHTS_NOTICE}"
 !define MUI_UNICON "${ICON_FILE}"
 !define MUI_ABORTWARNING
 
-!define MUI_WELCOMEPAGE_TEXT "${PRODUCT} ${VERSION_TEXT} をインストールします。$\r$\n$\r$\nスクリーンセーバーはシステム フォルダに置かれ、画面のプロパティのスクリーン セーバーの一覧から選べるようになります。設定ファイルはそのまま残ります。$\r$\n$\r$\n[次へ] をクリックして続けてください。"
+!define MUI_WELCOMEPAGE_TEXT "${PRODUCT} ${VERSION_TEXT} をインストールします。$\r$\n$\r$\nスクリーンセーバーはシステム フォルダに置かれ、画面のプロパティのスクリーン セーバーの一覧から選べるようになります。設定ファイルはそのまま残ります。$\r$\n$\r$\n$_CLICK"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN

@@ -212,6 +212,64 @@ void ConfigureAndPressOk()
     EXPECT_EQ(0u, dialog.WaitForExit(15000));
 }
 
+struct ChildSearch {
+    const char *className;
+    LONG style;   // BS_ type bits, or -1 for any
+    HWND found;
+};
+
+BOOL CALLBACK MatchChild(HWND window, LPARAM lParam)
+{
+    ChildSearch *search = (ChildSearch *)lParam;
+    char className[64] = "";
+    GetClassNameA(window, className, sizeof className);
+    if (strcmp(className, search->className) == 0 &&
+        (search->style < 0 || (GetWindowLongA(window, GWL_STYLE) & BS_TYPEMASK) == search->style)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND FindChild(HWND parent, const char *className, LONG style)
+{
+    ChildSearch search = { className, style, NULL };
+    EnumChildWindows(parent, MatchChild, (LPARAM)&search);
+    return search.found;
+}
+
+std::string ItemText(HWND dialog, int id)
+{
+    char text[256] = "";
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+// Waits until the wizard's forward button reads "完了": the finish page.
+bool WaitForFinishPage(HWND wizard)
+{
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < 60000) {
+        if (ItemText(wizard, IDOK).find("完了") != std::string::npos)
+            return true;
+        Sleep(100);
+    }
+    return false;
+}
+
+// A top-level window with this caption; NULL when none comes.
+HWND WaitForCaption(const char *caption, DWORD milliseconds)
+{
+    DWORD start = GetTickCount();
+    do {
+        HWND window = FindWindowA("#32770", caption);
+        if (window && IsWindowVisible(window))
+            return window;
+        Sleep(50);
+    } while (GetTickCount() - start < milliseconds);
+    return NULL;
+}
+
 class Setup : public ::testing::Test {
 protected:
     void SetUp() override
@@ -366,4 +424,56 @@ TEST_F(Setup, InstallingAgainReplacesTheFileAndKeepsOneEntryAndTheSettings)
     EXPECT_EQ(1, TavrelleEntries());
     EXPECT_EQ("[SYSTEM]\r\nSCROLL_SPEED=150\r\n", ReadBytes(BesideSettings()));
     EXPECT_EQ("[SYSTEM]\r\nSCROLL_SPEED=50\r\n", ReadBytes(PerUserSettings()));
+}
+
+TEST_F(Setup, FinishPageCheckBoxMakesTavrelleCurrentAndOpensItsSettings)
+{
+    const struct {
+        bool checked;
+    } rows[] = {
+        /* 0 */ { true },
+        /* 1 */ { false },
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        RemoveSettingsFiles();
+        SetDesktopSaver(NULL);
+        {
+            SaverProcess setup(SetupPath(), "");
+            HWND wizard = WaitForWindow(setup.Id(), "#32770");
+            ASSERT_TRUE(wizard != NULL) << "row " << i;
+            // The welcome page's button installs; the finish page follows by itself.
+            PostMessageA(wizard, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(wizard, IDOK));
+            ASSERT_TRUE(WaitForFinishPage(wizard)) << "row " << i;
+            HWND box = FindChild(wizard, "Button", BS_AUTOCHECKBOX);
+            ASSERT_TRUE(box != NULL) << "row " << i;
+            EXPECT_EQ(BST_CHECKED, SendMessageA(box, BM_GETCHECK, 0, 0)) << "row " << i << ": checked unless the user says no";
+            SendMessageA(box, BM_SETCHECK, rows[i].checked ? BST_CHECKED : BST_UNCHECKED, 0);
+            PostMessageA(wizard, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(wizard, IDOK));
+            EXPECT_EQ(0u, setup.WaitForExit(30000)) << "row " << i;
+        }
+        EXPECT_TRUE(ReadBytes(InstalledSaver()) == ReadBytes(ScreenSaverPath())) << "row " << i;
+
+        HWND settings = WaitForCaption("Tavrelleの設定", rows[i].checked ? 15000 : 2000);
+        if (rows[i].checked) {
+            EXPECT_EQ(InstalledSaver(), RegistryText(HKEY_CURRENT_USER, DESKTOP_KEY, "SCRNSAVE.EXE")) << "row " << i;
+            EXPECT_EQ("1", RegistryText(HKEY_CURRENT_USER, DESKTOP_KEY, "ScreenSaveActive")) << "row " << i;
+            ASSERT_TRUE(settings != NULL) << "row " << i << ": no settings dialog";
+            // The dialog works on the user's own file, not beside the saver.
+            EXPECT_TRUE(Exists(PerUserSettings())) << "row " << i;
+            EXPECT_FALSE(Exists(BesideSettings())) << "row " << i;
+            DWORD process = 0;
+            GetWindowThreadProcessId(settings, &process);
+            HANDLE handle = OpenProcess(SYNCHRONIZE, FALSE, process);
+            PostMessageA(settings, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(settings, IDOK));
+            EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(handle, 15000)) << "row " << i;
+            CloseHandle(handle);
+            EXPECT_NE(std::string::npos, ReadBytes(PerUserSettings()).find("[SYSTEM]")) << "row " << i;
+            EXPECT_FALSE(Exists(BesideSettings())) << "row " << i;
+        } else {
+            EXPECT_EQ("<none>", RegistryText(HKEY_CURRENT_USER, DESKTOP_KEY, "SCRNSAVE.EXE")) << "row " << i;
+            EXPECT_TRUE(settings == NULL) << "row " << i << ": a settings dialog opened";
+            EXPECT_FALSE(Exists(PerUserSettings())) << "row " << i;
+        }
+        SilentUninstall();
+    }
 }
