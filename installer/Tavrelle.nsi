@@ -50,7 +50,7 @@ VIAddVersionKey /LANG=1041 "LegalCopyright" "${RIGHTS_NOTICE}"
 !define MUI_UNICON "${ICON_FILE}"
 !define MUI_ABORTWARNING
 
-!define MUI_WELCOMEPAGE_TEXT "${PRODUCT} ${VERSION_TEXT} をインストールします。$\r$\n$\r$\nスクリーンセーバーはシステム フォルダに置かれ、画面のプロパティのスクリーン セーバーの一覧から選べるようになります。設定ファイルはそのまま残ります。$\r$\n$\r$\n$_CLICK"
+!define MUI_WELCOMEPAGE_TEXT "${PRODUCT} ${VERSION_TEXT} をインストールします。$\r$\n$\r$\nスクリーン セーバーはシステム フォルダに置かれ、画面のプロパティのスクリーン セーバーの一覧から選べるようになります。前にインストールしたときの設定はそのまま残ります。$\r$\n$\r$\n$_CLICK"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN
@@ -58,6 +58,7 @@ VIAddVersionKey /LANG=1041 "LegalCopyright" "${RIGHTS_NOTICE}"
 !define MUI_FINISHPAGE_RUN_FUNCTION MakeCurrentAndConfigure
 !insertmacro MUI_PAGE_FINISH
 
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "システム フォルダの ${SAVER_FILE} と、このアンインストーラを削除します。設定ファイルは残ります。$_CLICK"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 
