@@ -16,6 +16,7 @@ packages=(
     wine wine32:i386
     xvfb xdotool x11-utils imagemagick
     xserver-xephyr libxinerama1:i386
+    nsis
     fonts-ipafont-gothic
     locales
     googletest

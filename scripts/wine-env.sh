@@ -15,6 +15,29 @@ ensure_wine_prefix() {
         wineboot -i </dev/null >/dev/null 2>&1
         wineserver -w
     fi
+    ensure_font_replacements
+}
+
+# The dialogs ask for the proportional "ＭＳ Ｐゴシック". Without a replacement
+# Wine falls to a monospaced face, wider than the real one, and cuts labels.
+# The monospaced "ＭＳ ゴシック" (the display font's default) is named too, so
+# that it does not depend on Wine's fallback. Safe to run again: an existing
+# prefix gets the entries once, and the check reads the prefix's own registry.
+ensure_font_replacements() {
+    if grep -q '^"MS PGothic"="IPAPGothic"' "$WINEPREFIX/user.reg" 2>/dev/null &&
+       grep -q '^"MS Gothic"="IPAGothic"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+        return
+    fi
+    local reg="$WINEPREFIX/tavrelle-fonts.reg"
+    printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
+        '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
+        '"ＭＳ Ｐゴシック"="IPAPGothic"' '"MS PGothic"="IPAPGothic"' \
+        '"ＭＳ ゴシック"="IPAGothic"' '"MS Gothic"="IPAGothic"' |
+        { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } > "$reg"
+    wine reg import "$(winepath -w "$reg")" </dev/null >/dev/null 2>&1
+    rm -f "$reg"
+    # The registry reaches user.reg when the server ends; the check above reads it.
+    wineserver -w
 }
 
 # Starts a private Xvfb when there is no display; stop_private_display ends it.

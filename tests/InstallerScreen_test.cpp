@@ -1,0 +1,479 @@
+// The setup program and its uninstaller, run in this Wine prefix as a user runs
+// them: the files they leave, the registry entries, and the installed saver.
+#include "support/SaverProcess.h"
+#include "support/TestSupport.h"
+#include "framework/ScreenSaver.h"
+#include "resources/resource.h"
+
+#include <gtest/gtest.h>
+#include <shlobj.h>
+#include <set>
+#include <stdio.h>
+#include <string>
+
+namespace {
+
+const char UNINSTALL_ROOT[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const char UNINSTALL_KEY[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tavrelle";
+const char DESKTOP_KEY[] = "Control Panel\\Desktop";
+
+std::string SetupPath() { return UnixToDosPath(TAVRELLE_SETUP_UNIX_PATH); }
+
+std::string SystemFolder()
+{
+    char folder[MAX_PATH] = "";
+    GetSystemDirectoryA(folder, sizeof folder);
+    return folder;
+}
+
+std::string KnownFolder(int id)
+{
+    char folder[MAX_PATH] = "";
+    SHGetFolderPathA(NULL, id, NULL, SHGFP_TYPE_CURRENT, folder);
+    return folder;
+}
+
+std::string InstalledSaver() { return SystemFolder() + "\\Tavrelle.scr"; }
+std::string BesideSettings() { return SystemFolder() + "\\Tavrelle.ini"; }
+std::string PerUserSettings() { return KnownFolder(CSIDL_APPDATA) + "\\Tavrelle\\Tavrelle.ini"; }
+std::string Uninstaller() { return KnownFolder(CSIDL_PROGRAM_FILES) + "\\Tavrelle\\Tavrelle-uninstall.exe"; }
+
+std::string Upper(std::string text)
+{
+    CharUpperBuffA(&text[0], (DWORD)text.size());
+    return text;
+}
+
+bool Exists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A string value, or "<none>" when the key or the value is missing.
+std::string RegistryText(HKEY root, const char *key, const char *name)
+{
+    char value[1024] = "";
+    DWORD size = sizeof value - 1;
+    if (RegGetValueA(root, key, name, RRF_RT_REG_SZ, NULL, value, &size) != ERROR_SUCCESS)
+        return "<none>";
+    return value;
+}
+
+DWORD RegistryNumber(HKEY root, const char *key, const char *name)
+{
+    DWORD value = 0, size = sizeof value;
+    if (RegGetValueA(root, key, name, RRF_RT_REG_DWORD, NULL, &value, &size) != ERROR_SUCCESS)
+        return 0xdeadbeef;
+    return value;
+}
+
+bool KeyExists(HKEY root, const char *key)
+{
+    HKEY opened;
+    if (RegOpenKeyExA(root, key, 0, KEY_READ, &opened) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(opened);
+    return true;
+}
+
+// Entries of the installed-programs list whose name is Tavrelle.
+int TavrelleEntries()
+{
+    HKEY root;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, UNINSTALL_ROOT, 0, KEY_READ, &root) != ERROR_SUCCESS)
+        return 0;
+    int count = 0;
+    char name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = sizeof name;
+        if (RegEnumKeyExA(root, i, name, &length, NULL, NULL, NULL, NULL) != ERROR_SUCCESS)
+            break;
+        std::string key = std::string(UNINSTALL_ROOT) + "\\" + name;
+        if (RegistryText(HKEY_LOCAL_MACHINE, key.c_str(), "DisplayName") == "Tavrelle")
+            ++count;
+    }
+    RegCloseKey(root);
+    return count;
+}
+
+std::set<std::string> FolderNames(const std::string &folder)
+{
+    std::set<std::string> names;
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        names.insert(entry.cFileName);
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+    return names;
+}
+
+// The version resource of a file: its four numbers and its product version text.
+struct FileVersion {
+    DWORD high, low;
+    std::string text;
+};
+
+FileVersion ReadFileVersion(const std::string &path)
+{
+    FileVersion version = { 0, 0, "<none>" };
+    DWORD ignored;
+    DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+    if (size == 0)
+        return version;
+    std::string block(size, '\0');
+    if (!GetFileVersionInfoA(path.c_str(), 0, size, &block[0]))
+        return version;
+    VS_FIXEDFILEINFO *fixed = NULL;
+    UINT length = 0;
+    if (VerQueryValueA(&block[0], "\\", (void **)&fixed, &length) && fixed) {
+        version.high = fixed->dwFileVersionMS;
+        version.low = fixed->dwFileVersionLS;
+    }
+    // The first translation names the string table (the saver's is 0411/932, the setup's 0411/1200).
+    WORD *translation = NULL;
+    if (!VerQueryValueA(&block[0], "\\VarFileInfo\\Translation", (void **)&translation, &length) || length < 4)
+        return version;
+    char query[64];
+    snprintf(query, sizeof query, "\\StringFileInfo\\%04x%04x\\ProductVersion", translation[0], translation[1]);
+    char *text = NULL;
+    if (VerQueryValueA(&block[0], query, (void **)&text, &length) && text)
+        version.text = text;
+    return version;
+}
+
+DWORD Run(const std::string &commandLine, DWORD milliseconds = 60000)
+{
+    std::string line = commandLine;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &info)) {
+        ADD_FAILURE() << "cannot start " << commandLine;
+        return 0xdeadbeef;
+    }
+    DWORD code = STILL_ACTIVE;
+    if (WaitForSingleObject(info.hProcess, milliseconds) == WAIT_OBJECT_0)
+        GetExitCodeProcess(info.hProcess, &code);
+    else
+        TerminateProcess(info.hProcess, 1);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return code;
+}
+
+void SilentInstall(const char *options = "")
+{
+    ASSERT_EQ(0u, Run("\"" + SetupPath() + "\" /S " + options));
+}
+
+// The uninstaller hands its work to a copy of itself and returns at once; the
+// entry goes last, so its going means the copy is done.
+void SilentUninstall()
+{
+    std::string command = RegistryText(HKEY_LOCAL_MACHINE, UNINSTALL_KEY, "QuietUninstallString");
+    ASSERT_NE("<none>", command);
+    ASSERT_EQ(0u, Run(command));
+    DWORD start = GetTickCount();
+    while (KeyExists(HKEY_LOCAL_MACHINE, UNINSTALL_KEY) && GetTickCount() - start < 60000)
+        Sleep(100);
+    ASSERT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UNINSTALL_KEY)) << "the uninstaller did not finish";
+    // The copy removes itself after the entry; give it a moment to leave.
+    Sleep(500);
+}
+
+void SetDesktopSaver(const char *path)
+{
+    if (path)
+        RegSetKeyValueA(HKEY_CURRENT_USER, DESKTOP_KEY, "SCRNSAVE.EXE", REG_SZ, path, (DWORD)strlen(path) + 1);
+    else
+        RegDeleteKeyValueA(HKEY_CURRENT_USER, DESKTOP_KEY, "SCRNSAVE.EXE");
+}
+
+void MakePerUserFolder()
+{
+    std::string folder = KnownFolder(CSIDL_APPDATA) + "\\Tavrelle";
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), NULL) || GetLastError() == ERROR_ALREADY_EXISTS) << folder;
+}
+
+void RemoveSettingsFiles()
+{
+    DeleteFileA(BesideSettings().c_str());
+    DeleteFileA(PerUserSettings().c_str());
+    RemoveDirectoryA((KnownFolder(CSIDL_APPDATA) + "\\Tavrelle").c_str());
+}
+
+// The installed saver's settings dialog, closed with OK.
+void ConfigureAndPressOk()
+{
+    SaverProcess dialog(InstalledSaver(), "/c");
+    HWND window = WaitForWindow(dialog.Id(), "#32770");
+    ASSERT_TRUE(window != NULL) << "no settings dialog";
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(window, IDOK));
+    EXPECT_EQ(0u, dialog.WaitForExit(15000));
+}
+
+struct ChildSearch {
+    const char *className;
+    LONG style;   // BS_ type bits, or -1 for any
+    HWND found;
+};
+
+BOOL CALLBACK MatchChild(HWND window, LPARAM lParam)
+{
+    ChildSearch *search = (ChildSearch *)lParam;
+    char className[64] = "";
+    GetClassNameA(window, className, sizeof className);
+    if (strcmp(className, search->className) == 0 &&
+        (search->style < 0 || (GetWindowLongA(window, GWL_STYLE) & BS_TYPEMASK) == search->style)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND FindChild(HWND parent, const char *className, LONG style)
+{
+    ChildSearch search = { className, style, NULL };
+    EnumChildWindows(parent, MatchChild, (LPARAM)&search);
+    return search.found;
+}
+
+std::string ItemText(HWND dialog, int id)
+{
+    char text[256] = "";
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+// Waits until the wizard's forward button reads "完了": the finish page.
+bool WaitForFinishPage(HWND wizard)
+{
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < 60000) {
+        if (ItemText(wizard, IDOK).find("完了") != std::string::npos)
+            return true;
+        Sleep(100);
+    }
+    return false;
+}
+
+// A top-level window with this caption; NULL when none comes.
+HWND WaitForCaption(const char *caption, DWORD milliseconds)
+{
+    DWORD start = GetTickCount();
+    do {
+        HWND window = FindWindowA("#32770", caption);
+        if (window && IsWindowVisible(window))
+            return window;
+        Sleep(50);
+    } while (GetTickCount() - start < milliseconds);
+    return NULL;
+}
+
+class Setup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Exists(SetupPath())) << SetupPath();
+        if (KeyExists(HKEY_LOCAL_MACHINE, UNINSTALL_KEY))
+            SilentUninstall();
+        RemoveSettingsFiles();
+        SetDesktopSaver(NULL);
+    }
+    void TearDown() override
+    {
+        if (KeyExists(HKEY_LOCAL_MACHINE, UNINSTALL_KEY))
+            SilentUninstall();
+        RemoveSettingsFiles();
+        SetDesktopSaver(NULL);
+    }
+};
+
+} // namespace
+
+TEST_F(Setup, SilentInstallPutsTheSaverInTheSystemFolderAndRegistersIt)
+{
+    std::set<std::string> systemBefore = FolderNames(SystemFolder());
+    SilentInstall();
+
+    ASSERT_TRUE(Exists(InstalledSaver()));
+    EXPECT_TRUE(ReadBytes(InstalledSaver()) == ReadBytes(ScreenSaverPath())) << "installed file differs from the build";
+
+    // Nothing but the saver lands in the system folder: no runtime, no DLL.
+    std::set<std::string> added;
+    for (const std::string &name : FolderNames(SystemFolder()))
+        if (!systemBefore.count(name))
+            added.insert(name);
+    EXPECT_EQ(std::set<std::string>{ "Tavrelle.scr" }, added);
+    std::set<std::string> ownFolder = FolderNames(KnownFolder(CSIDL_PROGRAM_FILES) + "\\Tavrelle");
+    EXPECT_EQ((std::set<std::string>{ ".", "..", "Tavrelle-uninstall.exe" }), ownFolder);
+
+    // The entry speaks of the version the saver's own resource carries.
+    FileVersion built = ReadFileVersion(ScreenSaverPath());
+    ASSERT_NE("<none>", built.text);
+    EXPECT_EQ("Tavrelle", RegistryText(HKEY_LOCAL_MACHINE, UNINSTALL_KEY, "DisplayName"));
+    EXPECT_EQ(built.text, RegistryText(HKEY_LOCAL_MACHINE, UNINSTALL_KEY, "DisplayVersion"));
+    EXPECT_EQ("Tavrelle Project", RegistryText(HKEY_LOCAL_MACHINE, UNINSTALL_KEY, "Publisher"));
+    EXPECT_EQ(InstalledSaver() + ",0", RegistryText(HKEY_LOCAL_MACHINE, UNINSTALL_KEY, "DisplayIcon"));
+    EXPECT_EQ("\"" + Uninstaller() + "\"", RegistryText(HKEY_LOCAL_MACHINE, UNINSTALL_KEY, "UninstallString"));
+    EXPECT_TRUE(Exists(Uninstaller()));
+    DWORD kilobytes = RegistryNumber(HKEY_LOCAL_MACHINE, UNINSTALL_KEY, "EstimatedSize");
+    DWORD saverKilobytes = (DWORD)(ReadBytes(ScreenSaverPath()).size() / 1024);
+    EXPECT_GT(kilobytes, saverKilobytes);
+    EXPECT_LT(kilobytes, saverKilobytes + 1024);
+
+    // The setup program carries the same version numbers.
+    FileVersion setup = ReadFileVersion(SetupPath());
+    EXPECT_EQ(built.high, setup.high);
+    EXPECT_EQ(built.low, setup.low);
+    EXPECT_EQ(built.text, setup.text);
+
+    // Silent mode asks nothing and changes no saver choice.
+    EXPECT_EQ("<none>", RegistryText(HKEY_CURRENT_USER, DESKTOP_KEY, "SCRNSAVE.EXE"));
+}
+
+TEST_F(Setup, InstalledSaverRunsAndKeepsItsSettingsWhereTheStoreSays)
+{
+    SilentInstall();
+    {
+        SetCursorPos(200, 200);
+        SaverProcess saver(InstalledSaver(), "/s");
+        ASSERT_TRUE(WaitForWindow(saver.Id(), SAVER_WINDOW_CLASS) != NULL);
+        Sleep(500);
+        SendKeyPress(VK_SHIFT);
+        EXPECT_EQ(0u, saver.WaitForExit(10000));
+    }
+
+    // The system folder takes writes under Wine: the file goes beside the saver.
+    ConfigureAndPressOk();
+    EXPECT_TRUE(Exists(BesideSettings()));
+    EXPECT_FALSE(Exists(PerUserSettings()));
+
+    // Where the file beside cannot be written (here another program holds it),
+    // the dialog's OK writes the per-user file instead and leaves that one alone.
+    DeleteFileA(BesideSettings().c_str());
+    WriteBytes(BesideSettings(), "[SYSTEM]\r\nSCROLL_SPEED=200\r\n");
+    HANDLE holder = CreateFileA(BesideSettings().c_str(), GENERIC_READ, FILE_SHARE_READ, NULL,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+    ConfigureAndPressOk();
+    CloseHandle(holder);
+    EXPECT_EQ("[SYSTEM]\r\nSCROLL_SPEED=200\r\n", ReadBytes(BesideSettings()));
+    ASSERT_TRUE(Exists(PerUserSettings()));
+    EXPECT_NE(std::string::npos, ReadBytes(PerUserSettings()).find("\r\nSCROLL_SPEED=100\r\n"));
+}
+
+TEST_F(Setup, MakeCurrentNamesTheInstalledFileAndUninstallClearsIt)
+{
+    SilentInstall("/CURRENT");
+    EXPECT_EQ(InstalledSaver(), RegistryText(HKEY_CURRENT_USER, DESKTOP_KEY, "SCRNSAVE.EXE"));
+    EXPECT_EQ("1", RegistryText(HKEY_CURRENT_USER, DESKTOP_KEY, "ScreenSaveActive"));
+    // Silent: nothing was opened, so nothing wrote a settings file.
+    EXPECT_FALSE(Exists(BesideSettings()));
+    EXPECT_FALSE(Exists(PerUserSettings()));
+
+    WriteBytes(BesideSettings(), "[SYSTEM]\r\nSCROLL_SPEED=10\r\n");
+    MakePerUserFolder();
+    WriteBytes(PerUserSettings(), "[SYSTEM]\r\nSCROLL_SPEED=50\r\n");
+    SilentUninstall();
+
+    EXPECT_FALSE(Exists(InstalledSaver()));
+    EXPECT_FALSE(Exists(Uninstaller()));
+    EXPECT_FALSE(Exists(KnownFolder(CSIDL_PROGRAM_FILES) + "\\Tavrelle"));
+    EXPECT_EQ(0, TavrelleEntries());
+    EXPECT_EQ("<none>", RegistryText(HKEY_CURRENT_USER, DESKTOP_KEY, "SCRNSAVE.EXE"));
+    // The user's settings stay.
+    EXPECT_EQ("[SYSTEM]\r\nSCROLL_SPEED=10\r\n", ReadBytes(BesideSettings()));
+    EXPECT_EQ("[SYSTEM]\r\nSCROLL_SPEED=50\r\n", ReadBytes(PerUserSettings()));
+}
+
+TEST_F(Setup, UninstallClearsTheDesktopSettingOnlyWhenItNamesTavrelle)
+{
+    const std::string system = SystemFolder();
+    const struct {
+        std::string saver;
+        bool kept;
+    } rows[] = {
+        /* 0 */ { Upper(InstalledSaver()), false },
+        /* 1 */ { "C:\\windows\\SysWOW64\\Tavrelle.scr", false },
+        /* 2 */ { system + "\\Other.scr", true },
+        /* 3 */ { system + "\\Tavrelle.scr.old", true },
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        SilentInstall();
+        SetDesktopSaver(rows[i].saver.c_str());
+        SilentUninstall();
+        EXPECT_EQ(rows[i].kept ? rows[i].saver : "<none>", RegistryText(HKEY_CURRENT_USER, DESKTOP_KEY, "SCRNSAVE.EXE"))
+            << "row " << i;
+    }
+}
+
+TEST_F(Setup, InstallingAgainReplacesTheFileAndKeepsOneEntryAndTheSettings)
+{
+    SilentInstall();
+    // An older saver in place, and the user's settings beside it and at home.
+    WriteBytes(InstalledSaver(), "an older Tavrelle.scr");
+    WriteBytes(BesideSettings(), "[SYSTEM]\r\nSCROLL_SPEED=150\r\n");
+    MakePerUserFolder();
+    WriteBytes(PerUserSettings(), "[SYSTEM]\r\nSCROLL_SPEED=50\r\n");
+
+    SilentInstall();
+    SilentInstall();
+
+    EXPECT_TRUE(ReadBytes(InstalledSaver()) == ReadBytes(ScreenSaverPath())) << "installed file not replaced";
+    EXPECT_EQ(1, TavrelleEntries());
+    EXPECT_EQ("[SYSTEM]\r\nSCROLL_SPEED=150\r\n", ReadBytes(BesideSettings()));
+    EXPECT_EQ("[SYSTEM]\r\nSCROLL_SPEED=50\r\n", ReadBytes(PerUserSettings()));
+}
+
+TEST_F(Setup, FinishPageCheckBoxMakesTavrelleCurrentAndOpensItsSettings)
+{
+    const struct {
+        bool checked;
+    } rows[] = {
+        /* 0 */ { true },
+        /* 1 */ { false },
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        RemoveSettingsFiles();
+        SetDesktopSaver(NULL);
+        {
+            SaverProcess setup(SetupPath(), "");
+            HWND wizard = WaitForWindow(setup.Id(), "#32770");
+            ASSERT_TRUE(wizard != NULL) << "row " << i;
+            // The welcome page's button installs; the finish page follows by itself.
+            PostMessageA(wizard, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(wizard, IDOK));
+            ASSERT_TRUE(WaitForFinishPage(wizard)) << "row " << i;
+            HWND box = FindChild(wizard, "Button", BS_AUTOCHECKBOX);
+            ASSERT_TRUE(box != NULL) << "row " << i;
+            EXPECT_EQ(BST_CHECKED, SendMessageA(box, BM_GETCHECK, 0, 0)) << "row " << i << ": checked unless the user says no";
+            SendMessageA(box, BM_SETCHECK, rows[i].checked ? BST_CHECKED : BST_UNCHECKED, 0);
+            PostMessageA(wizard, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(wizard, IDOK));
+            EXPECT_EQ(0u, setup.WaitForExit(30000)) << "row " << i;
+        }
+        EXPECT_TRUE(ReadBytes(InstalledSaver()) == ReadBytes(ScreenSaverPath())) << "row " << i;
+
+        HWND settings = WaitForCaption("Tavrelleの設定", rows[i].checked ? 15000 : 2000);
+        if (rows[i].checked) {
+            EXPECT_EQ(InstalledSaver(), RegistryText(HKEY_CURRENT_USER, DESKTOP_KEY, "SCRNSAVE.EXE")) << "row " << i;
+            EXPECT_EQ("1", RegistryText(HKEY_CURRENT_USER, DESKTOP_KEY, "ScreenSaveActive")) << "row " << i;
+            ASSERT_TRUE(settings != NULL) << "row " << i << ": no settings dialog";
+            // The dialog works on the user's own file, not beside the saver.
+            EXPECT_TRUE(Exists(PerUserSettings())) << "row " << i;
+            EXPECT_FALSE(Exists(BesideSettings())) << "row " << i;
+            DWORD process = 0;
+            GetWindowThreadProcessId(settings, &process);
+            HANDLE handle = OpenProcess(SYNCHRONIZE, FALSE, process);
+            PostMessageA(settings, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(settings, IDOK));
+            EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(handle, 15000)) << "row " << i;
+            CloseHandle(handle);
+            EXPECT_NE(std::string::npos, ReadBytes(PerUserSettings()).find("[SYSTEM]")) << "row " << i;
+            EXPECT_FALSE(Exists(BesideSettings())) << "row " << i;
+        } else {
+            EXPECT_EQ("<none>", RegistryText(HKEY_CURRENT_USER, DESKTOP_KEY, "SCRNSAVE.EXE")) << "row " << i;
+            EXPECT_TRUE(settings == NULL) << "row " << i << ": a settings dialog opened";
+            EXPECT_FALSE(Exists(PerUserSettings())) << "row " << i;
+        }
+        SilentUninstall();
+    }
+}
