@@ -1016,19 +1016,27 @@ TEST_F(SettingsDialogTest, FailedSaveKeepsTheDialogOpenWithOneBoxNamingTheFile)
 
 TEST_F(SettingsDialogTest, FailedSaveAfterAResetLeavesTheOldFileAsItWas)
 {
+    // A real refusal: another program reads the file and does not let it be
+    // replaced, so the new file, written in full, cannot take its place.
     WriteBytes(iniPath, USER_FILE);
-    settingsSaver = FailingSave;
-    failedSaves = 0;
     INT_PTR result = RunSettingsDialog([&](HWND dialog) {
         Command(dialog, IDC_RESET);
-        WhileModal(dialog, [&] { Command(dialog, IDOK); }, [&](HWND box) { CloseWith(box, IDOK); });
-        EXPECT_EQ(1, failedSaves);
+        HANDLE held = CreateFileA(iniPath.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+        ASSERT_NE(INVALID_HANDLE_VALUE, held);
+        int boxes = 0;
+        WhileModal(dialog, [&] { Command(dialog, IDOK); }, [&](HWND box) {
+            ++boxes;
+            CloseWith(box, IDOK);
+        });
+        CloseHandle(held);
+        EXPECT_EQ(1, boxes);
+        EXPECT_TRUE(IsWindowVisible(dialog));
         EXPECT_EQ(std::string(USER_FILE), ReadBytes(iniPath)) << "the failed save lost the file";
         Command(dialog, IDCANCEL);
     });
     EXPECT_EQ(IDCANCEL, result);
     EXPECT_EQ(std::string(USER_FILE), ReadBytes(iniPath));
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((iniPath + ".old").c_str()));
+    EXPECT_EQ("Tavrelle.ini " + std::to_string(sizeof USER_FILE - 1) + "\n", ListTree(home.Path()));
 }
 
 // ---- "ヘルプ" --------------------------------------------------------------------
