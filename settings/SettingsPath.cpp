@@ -85,12 +85,17 @@ BOOL TemporarySettingsPath(const char *iniPath, char *tempPath, size_t capacity)
     return JoinParts(tempPath, capacity, iniPath, strlen(iniPath), ".tmp", 4, "", 0);
 }
 
+// A file that another program holds open is writable all the same: the save
+// is refused and reported, rather than the settings moved for good to the
+// per-user file over a passing lock.
 static BOOL OpensForWriting(const char *path)
 {
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     HANDLE file = CreateFileA(path, GENERIC_WRITE, share, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE)
-        return FALSE;
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+    }
     CloseHandle(file);
     return TRUE;
 }

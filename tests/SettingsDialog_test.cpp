@@ -1017,26 +1017,32 @@ TEST_F(SettingsDialogTest, FailedSaveKeepsTheDialogOpenWithOneBoxNamingTheFile)
 TEST_F(SettingsDialogTest, FailedSaveAfterAResetLeavesTheOldFileAsItWas)
 {
     // A real refusal: another program reads the file and does not let it be
-    // replaced, so the new file, written in full, cannot take its place.
+    // replaced, so the new file, written in full, cannot take its place. The
+    // per-user folder could take a file, but a busy file is no reason to move.
     WriteBytes(iniPath, USER_FILE);
+    MakeFolder(appData);
     INT_PTR result = RunSettingsDialog([&](HWND dialog) {
         Command(dialog, IDC_RESET);
         HANDLE held = CreateFileA(iniPath.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
         ASSERT_NE(INVALID_HANDLE_VALUE, held);
         int boxes = 0;
+        std::string texts;
         WhileModal(dialog, [&] { Command(dialog, IDOK); }, [&](HWND box) {
             ++boxes;
+            texts = AllTexts(box);
             CloseWith(box, IDOK);
         });
         CloseHandle(held);
         EXPECT_EQ(1, boxes);
+        // The busy file is still the one to save, not a reason to move away.
+        EXPECT_NE(std::string::npos, texts.find(iniPath)) << texts;
         EXPECT_TRUE(IsWindowVisible(dialog));
         EXPECT_EQ(std::string(USER_FILE), ReadBytes(iniPath)) << "the failed save lost the file";
         Command(dialog, IDCANCEL);
     });
     EXPECT_EQ(IDCANCEL, result);
     EXPECT_EQ(std::string(USER_FILE), ReadBytes(iniPath));
-    EXPECT_EQ("Tavrelle.ini " + std::to_string(sizeof USER_FILE - 1) + "\n", ListTree(home.Path()));
+    EXPECT_EQ("AppData\\\nTavrelle.ini " + std::to_string(sizeof USER_FILE - 1) + "\n", ListTree(home.Path()));
 }
 
 // ---- "ヘルプ" --------------------------------------------------------------------
