@@ -53,8 +53,16 @@ LRESULT CALLBACK DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LP
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
         case WM_XBUTTONDOWN:
-        case WM_POWERBROADCAST:
             CloseSaver(window);
+            break;
+        case WM_POWERBROADCAST:
+            // Battery-level, power-source and power-setting notices come and go
+            // while the machine runs on; only a suspend, or the resume after one,
+            // ends the saver. A query to suspend may still be refused, and
+            // newer systems do not send it, so the suspend itself decides.
+            if (wParam == PBT_APMSUSPEND || wParam == PBT_APMRESUMESUSPEND ||
+                wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMECRITICAL)
+                CloseSaver(window);
             break;
         case WM_ACTIVATE:
             if (LOWORD(wParam) == WA_INACTIVE)

@@ -13,10 +13,10 @@
 #include <stdio.h>
 
 BOOL(WINAPI *fontChooser)(LPCHOOSEFONTA chooser) = ChooseFontA;
-BOOL (*settingsSaver)() = SaveSettings;
+BOOL (*settingsSaver)(SaveBase base) = SaveSettings;
 
-// "初期化" only shows the defaults; the old file goes when OK saves them, so
-// that a Cancel after a reset leaves the user's file as it was.
+// "初期化" only shows the defaults; OK saves them into a file of their own that
+// replaces the old one, so a Cancel after a reset leaves the user's file as it was.
 static BOOL resetPending;
 
 static const char TEXT_FOLDER_PROMPT[] = "文書ファイルが含まれるフォルダを選択してください";
@@ -147,38 +147,18 @@ static void ReadControls(HWND dialog)
 static void ReportSaveFailure(HWND dialog)
 {
     char path[MAX_PATH] = "";
-    SettingsFilePath(path, sizeof path);
+    SettingsFileToSave(path, sizeof path);
     char text[64 + MAX_PATH];
     snprintf(text, sizeof text, "設定を保存できませんでした。\n%s", path);
     MessageBoxA(dialog, text, "Tavrelleの設定", MB_OK | MB_ICONWARNING);
 }
 
-// Saving over the old file would keep its other lines; after a reset they go,
-// as they would have gone with the file. The old file is only set aside until
-// the new one is written, so that a failed save leaves it as it was.
-static BOOL SaveAfterReset()
-{
-    char path[MAX_PATH];
-    char kept[MAX_PATH + 8];
-    BOOL setAside = SettingsFilePath(path, sizeof path) &&
-                    snprintf(kept, sizeof kept, "%s.old", path) < (int)sizeof kept &&
-                    MoveFileExA(path, kept, MOVEFILE_REPLACE_EXISTING);
-    ResetSettings();
-    BOOL saved = settingsSaver();
-    if (setAside) {
-        if (saved)
-            DeleteFileA(kept);
-        else
-            MoveFileExA(kept, path, MOVEFILE_REPLACE_EXISTING);
-    }
-    return saved;
-}
-
 static void OnOk(HWND dialog)
 {
     ReadControls(dialog);
-    BOOL saved = resetPending ? SaveAfterReset() : settingsSaver();
-    if (!saved) {
+    // After a reset the old file's other lines go, as they would have gone
+    // with the file.
+    if (!settingsSaver(resetPending ? SaveOntoEmptyFile : SaveOntoCurrentFile)) {
         ReportSaveFailure(dialog);
         return;
     }

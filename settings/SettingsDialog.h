@@ -5,6 +5,7 @@
 #define TAVRELLE_SETTINGS_DIALOG_H
 
 #include "saver/SaverState.h"
+#include "settings/SettingsStore.h"
 
 // Loads the record (InitSaver with the dialog as its window) and puts it into
 // the controls. fillLists 1 first appends the items of the five lists: the
@@ -15,6 +16,6 @@ void FillSettingsDialog(HWND dialog, int fillLists);
 // Replaceable by tests, so that no modal chooser waits for a user and a save
 // can fail on demand. Both start as the platform's and the store's own.
 extern BOOL(WINAPI *fontChooser)(LPCHOOSEFONTA chooser);
-extern BOOL (*settingsSaver)();
+extern BOOL (*settingsSaver)(SaveBase base);
 
 #endif

@@ -80,19 +80,41 @@ BOOL PerUserIniPath(const char *appDataFolder, const char *modulePath, char *ini
                      modulePath + baseStart, extensionStart - baseStart, ".ini", 4);
 }
 
-BOOL CanWriteOrCreate(const char *path)
+BOOL TemporarySettingsPath(const char *iniPath, char *tempPath, size_t capacity)
+{
+    return JoinParts(tempPath, capacity, iniPath, strlen(iniPath), ".tmp", 4, "", 0);
+}
+
+// A file that another program holds open is writable all the same: the save
+// is refused and reported, rather than the settings moved for good to the
+// per-user file over a passing lock.
+static BOOL OpensForWriting(const char *path)
 {
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     HANDLE file = CreateFileA(path, GENERIC_WRITE, share, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file != INVALID_HANDLE_VALUE) {
-        CloseHandle(file);
-        return TRUE;
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
     }
-    if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
+    CloseHandle(file);
+    return TRUE;
+}
+
+BOOL CanWriteOrCreate(const char *path)
+{
+    if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES && !OpensForWriting(path))
         return FALSE;
-    // A trial file of the very name, gone again when its handle closes.
-    file = CreateFileA(path, GENERIC_WRITE | DELETE, share, NULL, CREATE_NEW,
-                       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, NULL);
+    // The save replaces the file by renaming a new one over it, so the folder
+    // must take a new file even where the old one could be written in place.
+    char temp[SETTINGS_PATH_SIZE];
+    if (!TemporarySettingsPath(path, temp, sizeof temp))
+        return FALSE;
+    DWORD attributes = GetFileAttributesA(temp);
+    if (attributes != INVALID_FILE_ATTRIBUTES)   // left by a save that never finished
+        return !(attributes & FILE_ATTRIBUTE_DIRECTORY) && OpensForWriting(temp);
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE file = CreateFileA(temp, GENERIC_WRITE | DELETE, share, NULL, CREATE_NEW,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, NULL);
     if (file == INVALID_HANDLE_VALUE)
         return FALSE;
     CloseHandle(file);
@@ -136,49 +158,80 @@ static BOOL UserAppDataFolder(char *folder)
     return SUCCEEDED(SHGetFolderPathA(NULL, CSIDL_APPDATA, NULL, SHGFP_TYPE_CURRENT, folder)) && folder[0];
 }
 
-BOOL SettingsFilePath(char *path, size_t capacity, BOOL *perUser)
+// The two places of the settings file for the running module (or the test's
+// home); a place whose path cannot be formed comes back empty.
+struct SettingsPlaces {
+    char beside[SETTINGS_PATH_SIZE];
+    char perUser[SETTINGS_PATH_SIZE];
+};
+
+static void FindSettingsPlaces(SettingsPlaces *places)
+{
+    places->beside[0] = '\0';
+    places->perUser[0] = '\0';
+
+    char ownModule[SETTINGS_PATH_SIZE];
+    const char *modulePath = testHome ? testHome->modulePath : NULL;
+    if (!modulePath) {
+        if (!RunningModulePath(ownModule, sizeof ownModule))
+            return;
+        modulePath = ownModule;
+    }
+    char ownAppData[SETTINGS_PATH_SIZE];
+    const char *appDataFolder = testHome ? testHome->appDataFolder : NULL;
+    if (!appDataFolder && UserAppDataFolder(ownAppData))
+        appDataFolder = ownAppData;
+
+    IniPathForModule(modulePath, places->beside, sizeof places->beside);
+    if (appDataFolder)
+        PerUserIniPath(appDataFolder, modulePath, places->perUser, sizeof places->perUser);
+}
+
+static BOOL Exists(const char *path)
+{
+    return path[0] && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+static BOOL CopyChoice(const char *chosen, char *path, size_t capacity)
+{
+    size_t length = strlen(chosen);
+    if (length == 0 || length >= capacity)
+        return FALSE;
+    memcpy(path, chosen, length + 1);
+    return TRUE;
+}
+
+BOOL SettingsFileToRead(char *path, size_t capacity)
+{
+    if (capacity == 0)
+        return FALSE;
+    path[0] = '\0';
+    SettingsPlaces places;
+    FindSettingsPlaces(&places);
+    if (Exists(places.perUser))
+        return CopyChoice(places.perUser, path, capacity);
+    if (Exists(places.beside))
+        return CopyChoice(places.beside, path, capacity);
+    return FALSE;
+}
+
+BOOL SettingsFileToSave(char *path, size_t capacity, BOOL *perUser)
 {
     if (perUser)
         *perUser = FALSE;
     if (capacity == 0)
         return FALSE;
     path[0] = '\0';
-
-    char ownModule[SETTINGS_PATH_SIZE];
-    const char *modulePath = testHome ? testHome->modulePath : NULL;
-    if (!modulePath) {
-        if (!RunningModulePath(ownModule, sizeof ownModule))
-            return FALSE;
-        modulePath = ownModule;
-    }
-
-    char ownAppData[SETTINGS_PATH_SIZE];
-    const char *appDataFolder = testHome ? testHome->appDataFolder : NULL;
-    if (!appDataFolder && UserAppDataFolder(ownAppData))
-        appDataFolder = ownAppData;
-
+    SettingsPlaces places;
+    FindSettingsPlaces(&places);
     BOOL (*canWrite)(const char *) = (testHome && testHome->canWriteOrCreate) ? testHome->canWriteOrCreate : CanWriteOrCreate;
 
-    char beside[SETTINGS_PATH_SIZE];
-    BOOL haveBeside = IniPathForModule(modulePath, beside, sizeof beside);
-    char personal[SETTINGS_PATH_SIZE];
-    BOOL havePersonal = appDataFolder && PerUserIniPath(appDataFolder, modulePath, personal, sizeof personal);
-
-    const char *chosen = NULL;
-    if (havePersonal && GetFileAttributesA(personal) != INVALID_FILE_ATTRIBUTES)
-        chosen = personal;
-    else if (haveBeside && (!havePersonal || canWrite(beside)))
-        chosen = beside;
-    else if (havePersonal)
-        chosen = personal;
-    if (!chosen)
+    const char *chosen = places.perUser;
+    if (!Exists(places.perUser) && places.beside[0] && (!places.perUser[0] || canWrite(places.beside)))
+        chosen = places.beside;
+    if (!CopyChoice(chosen, path, capacity))
         return FALSE;
-
-    size_t length = strlen(chosen);
-    if (length >= capacity)
-        return FALSE;
-    memcpy(path, chosen, length + 1);
     if (perUser)
-        *perUser = (chosen == personal);
+        *perUser = (chosen == places.perUser);
     return TRUE;
 }

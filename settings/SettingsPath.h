@@ -2,11 +2,16 @@
 //
 // Its name is the module's own path with the last extension replaced by
 // ".ini". Screen savers are often installed where a normal user cannot write,
-// so the file is, in this order:
-//   1. %APPDATA%\Tavrelle\<base name>.ini, when that file exists;
-//   2. the file beside the module, when it can be written or created;
-//   3. that per-user file again (SaveSettings makes its folder).
-// Load, save and reset all go through SettingsFilePath, so they always agree.
+// for example by an administrator who puts a prepared file beside them, so
+// there are two places: the file beside the module and the per-user file
+// %APPDATA%\Tavrelle\<base name>.ini.
+//   Reading takes the per-user file when it exists, else the file beside the
+//   module when it exists (read-only or not), else none: the defaults. It only
+//   asks whether files exist, so a start writes nothing anywhere.
+//   Saving takes the per-user file when it exists (it is the one read), else
+//   the file beside the module when a save can replace it there, else the
+//   per-user file (SaveSettings makes its folder). From the first save into
+//   the per-user file on, that file is the one read.
 #ifndef TAVRELLE_SETTINGS_PATH_H
 #define TAVRELLE_SETTINGS_PATH_H
 
@@ -27,20 +32,30 @@ BOOL IniPathForModule(const char *modulePath, char *iniPath, size_t capacity);
 // <appDataFolder>\Tavrelle\<base name of modulePath>.ini; FALSE when it does not fit.
 BOOL PerUserIniPath(const char *appDataFolder, const char *modulePath, char *iniPath, size_t capacity);
 
-// Whether a file can be written, or created when it is missing. Leaves no
-// file behind and changes none.
+// iniPath with ".tmp" appended: the name a save writes the new file under,
+// in the target's own folder, before it replaces the target in one step.
+// FALSE, with an empty tempPath, when it does not fit.
+BOOL TemporarySettingsPath(const char *iniPath, char *tempPath, size_t capacity);
+
+// Whether a save can replace path: the file, when it exists, opens for
+// writing, and its folder takes the temporary file (tried under that name and
+// gone again when its handle closes). Changes no file.
 BOOL CanWriteOrCreate(const char *path);
 
 // Makes the folder that holds iniPath when it is missing (one level: the
 // application-data folder itself must exist). TRUE when the folder is there.
 BOOL MakeSettingsFolder(const char *iniPath);
 
-// The settings file of the running module after the rule above. *perUser, when
-// given, tells whether the choice is the per-user file. FALSE, with an empty
-// path, when no path can be formed; the store then falls back to the defaults.
-BOOL SettingsFilePath(char *path, size_t capacity, BOOL *perUser = NULL);
+// The file a load reads after the rule above. FALSE, with an empty path,
+// when there is none (or no path can be formed): the defaults apply.
+BOOL SettingsFileToRead(char *path, size_t capacity);
 
-// What SettingsFilePath asks the platform. A null member means the real one:
+// The file a save writes after the rule above. *perUser, when given, tells
+// whether it is the per-user file, whose folder may still have to be made.
+// FALSE, with an empty path, when no path can be formed.
+BOOL SettingsFileToSave(char *path, size_t capacity, BOOL *perUser = NULL);
+
+// What the two choices ask the platform. A null member means the real one:
 // the running module's path, the user's application-data folder, and
 // CanWriteOrCreate. Tests run with rights no user has, so they choose here.
 struct SettingsHome {

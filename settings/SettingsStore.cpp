@@ -1,9 +1,13 @@
 // The settings store: every key read with its default, written back in a fixed
 // order through the profile functions, which keep whatever else the file holds.
+// A save writes a whole new file and renames it over the old one, so that no
+// failure or crash part-way leaves a file half new and half old.
 #include "settings/SettingsStore.h"
 
 #include <stdio.h>
 #include <string.h>
+
+BOOL(WINAPI *settingsKeyWriter)(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR path) = WritePrivateProfileStringA;
 
 static const char SYSTEM_SECTION[] = "SYSTEM";
 static const char FONT_SECTION[] = "FONT";
@@ -154,17 +158,22 @@ static void LoadSettingsFrom(const char *path)
     SetUpChooseFont(state, (COLORREF)ReadNumber(path, FONT_SECTION, "LF_RGBCOLORS", FONT_COLOUR));
 }
 
+static BOOL WriteText(const char *path, const char *section, const char *key, const char *value)
+{
+    return settingsKeyWriter(section, key, value, path);
+}
+
 static BOOL WriteNumber(const char *path, const char *section, const char *key, int value)
 {
     char text[16];
     snprintf(text, sizeof text, "%d", value);
-    return WritePrivateProfileStringA(section, key, text, path);
+    return WriteText(path, section, key, text);
 }
 
 void LoadSettings()
 {
     char path[SETTINGS_PATH_SIZE];
-    SettingsFilePath(path, sizeof path);
+    SettingsFileToRead(path, sizeof path);
     LoadSettingsFrom(path);
 }
 
@@ -173,20 +182,12 @@ void LoadDefaultSettings()
     LoadSettingsFrom("");
 }
 
-BOOL SaveSettings()
+// Each key is its own write; the first one refused ends the save.
+static BOOL WriteEveryKey(const char *path)
 {
     const SaverState *state = GetSaverState();
-    char path[SETTINGS_PATH_SIZE];
-    BOOL perUser = FALSE;
-    if (!SettingsFilePath(path, sizeof path, &perUser))
-        return FALSE;
-    if (perUser && !MakeSettingsFolder(path))
-        return FALSE;
-
-    // Each key is its own write; the first one refused ends the save, so a
-    // file that cannot be written is not touched again key after key.
     const char *s = SYSTEM_SECTION;
-    BOOL ok = WritePrivateProfileStringA(s, "TEXT_FOLDER", state->textFolder, path)
+    BOOL ok = WriteText(path, s, "TEXT_FOLDER", state->textFolder)
         && WriteNumber(path, s, "SCROLL_SPEED", state->scrollSpeed)
         && WriteNumber(path, s, "DISPLAY_ORDER", state->displayOrder)
         && WriteNumber(path, s, "DISPLAY_FILE_KIND", state->fileKind)
@@ -197,7 +198,7 @@ BOOL SaveSettings()
         && WriteNumber(path, s, "SOUND_MEDIA", state->soundMedia)
         && WriteNumber(path, s, "SOUND_ORDER", state->soundOrder)
         && WriteNumber(path, s, "CHANGE_TIME", state->changeTime)
-        && WritePrivateProfileStringA(s, "SOUND_FOLDER", state->soundFolder, path)
+        && WriteText(path, s, "SOUND_FOLDER", state->soundFolder)
         && WriteNumber(path, s, "SOUND_SEARCH_LOWER_FOLDER", state->soundSearchSubfolders)
         && WriteNumber(path, s, "TAB_LEN", state->tabLength);
     if (!ok)
@@ -207,7 +208,7 @@ BOOL SaveSettings()
     const char *f = FONT_SECTION;
     char colour[16];
     snprintf(colour, sizeof colour, "%ld", (long)state->chooseFont.rgbColors);
-    return WritePrivateProfileStringA(f, "LF_FACENAME", font->lfFaceName, path)
+    return WriteText(path, f, "LF_FACENAME", font->lfFaceName)
         && WriteNumber(path, f, "LF_CHARSET", font->lfCharSet)
         && WriteNumber(path, f, "LF_CLIPPRECISION", font->lfClipPrecision)
         && WriteNumber(path, f, "LF_ESCAPEMENT", font->lfEscapement)
@@ -221,19 +222,89 @@ BOOL SaveSettings()
         && WriteNumber(path, f, "LF_UNDERLINE", font->lfUnderline)
         && WriteNumber(path, f, "LF_WEIGHT", font->lfWeight)
         && WriteNumber(path, f, "LF_WIDTH", font->lfWidth)
-        && WritePrivateProfileStringA(f, "LF_RGBCOLORS", colour, path)
+        && WriteText(path, f, "LF_RGBCOLORS", colour)
         && WriteNumber(path, f, "VERTICAL_MARGIN", state->verticalMargin);
+}
+
+// Makes temp afresh (a normal file, whatever the attributes of the file it
+// copies) holding source's bytes, or nothing when source is null. *made tells
+// whether temp is now this save's to remove. A source that cannot be read
+// fails the save rather than lose the lines it holds.
+static BOOL StartTemporaryFile(const char *temp, const char *source, BOOL *made)
+{
+    HANDLE out = CreateFileA(temp, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    *made = out != INVALID_HANDLE_VALUE;
+    if (!*made)
+        return FALSE;
+    BOOL ok = TRUE;
+    if (source) {
+        HANDLE in = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+        ok = in != INVALID_HANDLE_VALUE;
+        char buffer[4096];
+        for (DWORD got = 1; ok && got > 0;) {
+            ok = ReadFile(in, buffer, sizeof buffer, &got, NULL);
+            DWORD put = 0;
+            if (ok && got > 0)
+                ok = WriteFile(out, buffer, got, &put, NULL) && put == got;
+        }
+        if (in != INVALID_HANDLE_VALUE)
+            CloseHandle(in);
+    }
+    CloseHandle(out);
+    return ok;
+}
+
+// The profile functions close the file after each write; its bytes must be
+// on the disk before the rename makes it the settings file.
+static BOOL FlushToDisk(const char *path)
+{
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return FALSE;
+    BOOL ok = FlushFileBuffers(file);
+    CloseHandle(file);
+    return ok;
+}
+
+BOOL SaveSettings(SaveBase base)
+{
+    char target[SETTINGS_PATH_SIZE];
+    BOOL perUser = FALSE;
+    if (!SettingsFileToSave(target, sizeof target, &perUser))
+        return FALSE;
+    if (perUser && !MakeSettingsFolder(target))
+        return FALSE;
+    char temp[SETTINGS_PATH_SIZE];
+    if (!TemporarySettingsPath(target, temp, sizeof temp))
+        return FALSE;
+
+    // The file the settings were read from: the target itself, or a prepared
+    // file beside the module that the per-user file takes over.
+    char current[SETTINGS_PATH_SIZE];
+    const char *source = NULL;
+    if (base == SaveOntoCurrentFile && SettingsFileToRead(current, sizeof current))
+        source = current;
+
+    BOOL made = FALSE;
+    BOOL saved = StartTemporaryFile(temp, source, &made)
+        && WriteEveryKey(temp)
+        && FlushToDisk(temp)
+        && MoveFileExA(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!saved && made)
+        DeleteFileA(temp);
+    return saved;
 }
 
 void ResetSettings()
 {
     char path[SETTINGS_PATH_SIZE];
-    if (!SettingsFilePath(path, sizeof path))
+    if (!SettingsFileToRead(path, sizeof path))
         return;
     DeleteFileA(path);
-    // With the per-user file gone the choice may fall back to an older file
+    // With the per-user file gone the load may fall back to an older file
     // beside the module; that one goes too, so the next load gives the defaults.
     char next[SETTINGS_PATH_SIZE];
-    if (SettingsFilePath(next, sizeof next) && strcmp(next, path) != 0)
+    if (SettingsFileToRead(next, sizeof next) && strcmp(next, path) != 0)
         DeleteFileA(next);
 }

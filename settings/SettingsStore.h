@@ -1,6 +1,6 @@
 // The settings store: the INI file and the settings fields of the record.
 // Nothing is kept between calls: each operation finds the file afresh
-// (SettingsFilePath) and reads or writes it at once.
+// (SettingsFileToRead, SettingsFileToSave) and reads or writes it at once.
 #ifndef TAVRELLE_SETTINGS_STORE_H
 #define TAVRELLE_SETTINGS_STORE_H
 
@@ -17,11 +17,23 @@ void LoadSettings();
 // touching the file: the dialog's reset shows them while the old file stays
 // as it is until OK.
 void LoadDefaultSettings();
-// Writes every key but POSE_SECOND, leaving the file's other lines alone.
-// Returns TRUE only when every key was written.
-BOOL SaveSettings();
-// Deletes the settings file, so that the next load gives the defaults.
+// What a save starts from: the file the settings were read from, so that
+// lines the program does not write stay; or nothing, after the dialog's reset.
+enum SaveBase { SaveOntoCurrentFile, SaveOntoEmptyFile };
+
+// Writes every key but POSE_SECOND into a complete new file beside the
+// target, then puts it in the target's place in one step: the target is
+// either the old file, byte for byte, or the new one. Returns TRUE only when
+// the new file is in place; on FALSE no temporary file is left behind.
+BOOL SaveSettings(SaveBase base);
+// Deletes the settings file, and an older one the next load would fall back
+// on, so that the next load gives the defaults.
 void ResetSettings();
+
+// How a save writes one key; replaceable by tests, so that a write can fail
+// part-way through. Starts as WritePrivateProfileStringA.
+extern BOOL(WINAPI *settingsKeyWriter)(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR path);
+
 // The built-in font's height on window's display: 32 points, as a LOGFONT height.
 int DefaultFontHeight(HWND window);
 // The built-in display font: italic "ＭＳ ゴシック" at 32 points, green, margin 8.

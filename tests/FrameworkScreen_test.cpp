@@ -18,6 +18,18 @@ HWND StartFullScreen(SaverProcess &saver)
     return window;
 }
 
+// Whether the saver still shows its window after the wait. A saver that ends
+// hides its window at once, well before Wine lets the process go.
+bool StillShowing(SaverProcess &saver, HWND window, DWORD milliseconds)
+{
+    DWORD start = GetTickCount();
+    do {
+        if (saver.WaitForExit(20) != STILL_ACTIVE || !IsWindowVisible(window))
+            return false;
+    } while (GetTickCount() - start < milliseconds);
+    return true;
+}
+
 } // namespace
 
 TEST(FullScreen, CoversTheScreenAndEndsOnAKeyPress)
@@ -49,6 +61,34 @@ TEST(FullScreen, ASmallMouseMoveIsIgnoredALargerOneEndsIt)
     EXPECT_EQ(STILL_ACTIVE, saver.WaitForExit(1000));
     SetCursorPos(306, 304);   // 10 pixels from the start
     EXPECT_EQ(0u, saver.WaitForExit(10000));
+}
+
+TEST(FullScreen, PowerNoticesEndItOnlyForASuspendOrTheResumeAfterOne)
+{
+    // Battery level, power source and power settings change while the machine
+    // runs on; a query may still be refused, and the suspend follows it.
+    SetCursorPos(250, 250);
+    SaverProcess saver(ScreenSaverPath(), "/s");
+    HWND window = StartFullScreen(saver);
+    ASSERT_TRUE(window != NULL);
+    const WPARAM staying[] = { /* 0 */ PBT_APMPOWERSTATUSCHANGE, /* 1 */ PBT_POWERSETTINGCHANGE,
+                               /* 2 */ PBT_APMQUERYSUSPEND };
+    for (size_t i = 0; i < sizeof staying / sizeof staying[0]; ++i) {
+        PostMessageA(window, WM_POWERBROADCAST, staying[i], 0);
+        EXPECT_TRUE(StillShowing(saver, window, 1000)) << "row " << i;
+    }
+    PostMessageA(window, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+    EXPECT_EQ(0u, saver.WaitForExit(10000));
+
+    const WPARAM ending[] = { /* 0 */ PBT_APMRESUMESUSPEND, /* 1 */ PBT_APMRESUMEAUTOMATIC,
+                              /* 2 */ PBT_APMRESUMECRITICAL };
+    for (size_t i = 0; i < sizeof ending / sizeof ending[0]; ++i) {
+        SaverProcess resumed(ScreenSaverPath(), "/s");
+        HWND resumedWindow = StartFullScreen(resumed);
+        ASSERT_TRUE(resumedWindow != NULL) << "row " << i;
+        PostMessageA(resumedWindow, WM_POWERBROADCAST, ending[i], 0);
+        EXPECT_EQ(0u, resumed.WaitForExit(10000)) << "row " << i;
+    }
 }
 
 TEST(FullScreen, ASecondStartBringsTheRunningSaverForwardAndLeaves)

@@ -815,10 +815,38 @@ TEST_F(SettingsDialogTest, ResetThenOkWritesTheDefaultsWithTheLaterChangesOnly)
     EXPECT_EQ(65280, Stored("FONT", "LF_RGBCOLORS"));
     EXPECT_EQ(1, Stored("FONT", "LF_ITALIC"));
     EXPECT_EQ(8, Stored("FONT", "VERTICAL_MARGIN"));
-    // The old file's other lines went with it.
+    // The old file's other lines went with it, and the new file took its
+    // place without a copy or a temporary file left beside it.
     EXPECT_EQ(std::string::npos, file.find("POSE_SECOND")) << file;
     EXPECT_EQ(std::string::npos, file.find("OTHER_KEY")) << file;
     EXPECT_EQ(std::string::npos, file.find("written by hand")) << file;
+    EXPECT_EQ("Tavrelle.ini " + std::to_string(file.size()) + "\n", ListTree(home.Path()));
+}
+
+BOOL NeverWritable(const char *)
+{
+    return FALSE;
+}
+
+TEST_F(SettingsDialogTest, OkOverAPreparedFileTheUserCannotWriteSavesIntoTheUsersOwn)
+{
+    WriteBytes(iniPath, USER_FILE);
+    MakeFolder(appData);
+    settingsHome.canWriteOrCreate = NeverWritable;
+    INT_PTR result = RunSettingsDialog([&](HWND dialog) {
+        EXPECT_EQ(1, Selection(dialog, IDC_SPEED));   // the prepared 150
+        Select(dialog, IDC_FILE_KIND, 5);
+        Command(dialog, IDOK);
+    });
+    EXPECT_EQ(IDOK, result);
+    EXPECT_EQ(std::string(USER_FILE), ReadBytes(iniPath));
+    std::string own = appData + "\\Tavrelle\\Tavrelle.ini";
+    std::string file = ReadBytes(own);
+    EXPECT_EQ(5, (int)GetPrivateProfileIntA("SYSTEM", "DISPLAY_FILE_KIND", -1, own.c_str()));
+    EXPECT_EQ(150, (int)GetPrivateProfileIntA("SYSTEM", "SCROLL_SPEED", -1, own.c_str()));
+    EXPECT_EQ(700, (int)GetPrivateProfileIntA("SYSTEM", "MAX_SEARCH_FILE_NUM", -1, own.c_str()));
+    EXPECT_NE(std::string::npos, file.find("\r\nOTHER_KEY=kept\r\n")) << file;
+    EXPECT_NE(std::string::npos, file.find("\r\nTEXT_FOLDER=C:\\texts\r\n")) << file;
 }
 
 TEST_F(SettingsDialogTest, DefaultsAreWhatTheStoreLoadsWithoutAFile)
@@ -946,7 +974,7 @@ TEST_F(SettingsDialogTest, RealFontChooserOpensOverTheDialogAndCancelKeepsTheFon
 // ---- A save that fails ---------------------------------------------------------
 
 int failedSaves;
-BOOL FailingSave()
+BOOL FailingSave(SaveBase)
 {
     ++failedSaves;
     return FALSE;
@@ -958,7 +986,7 @@ TEST_F(SettingsDialogTest, FailedSaveKeepsTheDialogOpenWithOneBoxNamingTheFile)
     settingsSaver = FailingSave;
     failedSaves = 0;
     char path[MAX_PATH] = "";
-    SettingsFilePath(path, sizeof path);
+    SettingsFileToSave(path, sizeof path);
     INT_PTR result = RunSettingsDialog([&](HWND dialog) {
         Select(dialog, IDC_FILE_KIND, 0);
         int boxes = 0;
@@ -988,19 +1016,33 @@ TEST_F(SettingsDialogTest, FailedSaveKeepsTheDialogOpenWithOneBoxNamingTheFile)
 
 TEST_F(SettingsDialogTest, FailedSaveAfterAResetLeavesTheOldFileAsItWas)
 {
+    // A real refusal: another program reads the file and does not let it be
+    // replaced, so the new file, written in full, cannot take its place. The
+    // per-user folder could take a file, but a busy file is no reason to move.
     WriteBytes(iniPath, USER_FILE);
-    settingsSaver = FailingSave;
-    failedSaves = 0;
+    MakeFolder(appData);
     INT_PTR result = RunSettingsDialog([&](HWND dialog) {
         Command(dialog, IDC_RESET);
-        WhileModal(dialog, [&] { Command(dialog, IDOK); }, [&](HWND box) { CloseWith(box, IDOK); });
-        EXPECT_EQ(1, failedSaves);
+        HANDLE held = CreateFileA(iniPath.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+        ASSERT_NE(INVALID_HANDLE_VALUE, held);
+        int boxes = 0;
+        std::string texts;
+        WhileModal(dialog, [&] { Command(dialog, IDOK); }, [&](HWND box) {
+            ++boxes;
+            texts = AllTexts(box);
+            CloseWith(box, IDOK);
+        });
+        CloseHandle(held);
+        EXPECT_EQ(1, boxes);
+        // The busy file is still the one to save, not a reason to move away.
+        EXPECT_NE(std::string::npos, texts.find(iniPath)) << texts;
+        EXPECT_TRUE(IsWindowVisible(dialog));
         EXPECT_EQ(std::string(USER_FILE), ReadBytes(iniPath)) << "the failed save lost the file";
         Command(dialog, IDCANCEL);
     });
     EXPECT_EQ(IDCANCEL, result);
     EXPECT_EQ(std::string(USER_FILE), ReadBytes(iniPath));
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((iniPath + ".old").c_str()));
+    EXPECT_EQ("AppData\\\nTavrelle.ini " + std::to_string(sizeof USER_FILE - 1) + "\n", ListTree(home.Path()));
 }
 
 // ---- "ヘルプ" --------------------------------------------------------------------

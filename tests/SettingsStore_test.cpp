@@ -1,6 +1,6 @@
 // The settings store on the real profile functions: files in temporary
-// folders, the home rule through SetSettingsHome, and one save into the real
-// per-user folder of this Wine prefix.
+// folders, the home rule through SetSettingsHome, saves that fail at each of
+// their steps, and one save into the real per-user folder of this Wine prefix.
 #include "settings/SettingsStore.h"
 #include "support/TestSupport.h"
 
@@ -84,11 +84,20 @@ protected:
         return *GetSaverState();
     }
 
-    std::string Chosen(BOOL *isPerUser = NULL)
+    static std::string ToRead()
     {
         char path[SETTINGS_PATH_SIZE];
         memset(path, 0x0c, sizeof path);
-        if (!SettingsFilePath(path, sizeof path, isPerUser))
+        if (!SettingsFileToRead(path, sizeof path))
+            return path[0] ? "(not emptied)" : "(none)";
+        return path;
+    }
+
+    static std::string ToSave(BOOL *isPerUser = NULL)
+    {
+        char path[SETTINGS_PATH_SIZE];
+        memset(path, 0x0c, sizeof path);
+        if (!SettingsFileToSave(path, sizeof path, isPerUser))
             return "(none)";
         return path;
     }
@@ -200,42 +209,172 @@ TEST(SettingsPath, RealModuleIsThisProgram)
     ASSERT_TRUE(PerUserIniPath(appData, module, personal, sizeof personal));
     ASSERT_FALSE(Exists(personal)) << personal;
 
-    // The build folder can be written, so the file lies beside the program.
+    // The build folder can be written, so a save goes beside the program;
+    // with no file there yet a load reads none.
     char path[SETTINGS_PATH_SIZE];
     BOOL isPerUser = TRUE;
-    ASSERT_TRUE(SettingsFilePath(path, sizeof path, &isPerUser));
+    ASSERT_TRUE(SettingsFileToSave(path, sizeof path, &isPerUser));
     EXPECT_STREQ(expected, path);
     EXPECT_FALSE(isPerUser);
     EXPECT_FALSE(Exists(path)) << "a trial of the folder left a file behind";
+    EXPECT_FALSE(Exists(std::string(path) + ".tmp")) << "a trial of the folder left a file behind";
+    EXPECT_FALSE(SettingsFileToRead(path, sizeof path));
+    EXPECT_STREQ("", path);
 }
 
-TEST_F(Settings, HomeRuleChoosesOneFile)
+// The refusals a normal user meets in a system folder, which the tests, run
+// with every right, cannot meet: the file or folder named here cannot be written.
+std::string refusedPath;
+BOOL RefusesOnePath(const char *path)
 {
-    std::string missingModule = temp / "no such folder\\Tavrelle.scr";
-    std::string missingBeside = temp / "no such folder\\Tavrelle.ini";
+    return refusedPath != path && CanWriteOrCreate(path);
+}
+
+TEST_F(Settings, HomeRuleReadsWhereverTheFileIsAndSavesWhereItCan)
+{
+    enum Beside { NoFile, WritableFile, ReadOnlyFile, FileInLockedFolder, NoFileInLockedFolder, NoFolder };
+    enum Place { None, BesideFile, PerUserFile };
     struct Row {
-        const char *module;
-        BOOL (*canWrite)(const char *);
-        bool perUserExists;
-        std::string expected;
-        bool expectPerUser;
+        bool perUserFile;
+        Beside beside;
+        Place reads, saves;
     } rows[] = {
-        /* 0 */ { module.c_str(), NULL, false, beside(), false },
-        /* 1 */ { module.c_str(), NeverWritable, false, perUser(), true },
-        /* 2 */ { missingModule.c_str(), NULL, false, perUser(), true },
-        /* 3 */ { module.c_str(), NULL, true, perUser(), true },
+        /* 0 */ { false, NoFile, None, BesideFile },
+        /* 1 */ { false, WritableFile, BesideFile, BesideFile },
+        // An administrator's prepared file that the user cannot change.
+        /* 2 */ { false, ReadOnlyFile, BesideFile, PerUserFile },
+        /* 3 */ { false, FileInLockedFolder, BesideFile, PerUserFile },
+        /* 4 */ { false, NoFileInLockedFolder, None, PerUserFile },
+        /* 5 */ { false, NoFolder, None, PerUserFile },
+        // Once the user has a file of their own it is read and saved, whatever
+        // lies beside the module.
+        /* 6 */ { true, NoFile, PerUserFile, PerUserFile },
+        /* 7 */ { true, WritableFile, PerUserFile, PerUserFile },
+        /* 8 */ { true, ReadOnlyFile, PerUserFile, PerUserFile },
+        /* 9 */ { true, NoFolder, PerUserFile, PerUserFile },
     };
+    const std::string besideBytes = "; prepared by the administrator\r\n[SYSTEM]\r\nTAB_LEN=8\r\nPREPARED_KEY=1\r\n";
+    const std::string perUserBytes = "[SYSTEM]\r\nTAB_LEN=6\r\nUSER_KEY=1\r\n";
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
-        if (rows[i].perUserExists) {
-            MakeFolder(appData() + "\\Tavrelle");
-            WriteBytes(perUser(), "[SYSTEM]\r\n");
+        const Row &r = rows[i];
+        SCOPED_TRACE(testing::Message() << "row " << i);
+        TempFolder row;
+        std::string saverAt = row / (r.beside == NoFolder ? "missing" : "saver");
+        std::string rowModule = saverAt + "\\Tavrelle.scr";
+        std::string rowBeside = saverAt + "\\Tavrelle.ini";
+        std::string rowAppData = row / "appdata";
+        std::string rowPerUser = rowAppData + "\\Tavrelle\\Tavrelle.ini";
+        MakeFolder(rowAppData);
+        if (r.beside != NoFolder)
+            MakeFolder(saverAt);
+        bool besideFile = r.beside == WritableFile || r.beside == ReadOnlyFile || r.beside == FileInLockedFolder;
+        if (besideFile)
+            WriteBytes(rowBeside, besideBytes);
+        if (r.beside == ReadOnlyFile)
+            SetFileAttributesA(rowBeside.c_str(), FILE_ATTRIBUTE_READONLY);
+        if (r.perUserFile) {
+            MakeFolder(rowAppData + "\\Tavrelle");
+            WriteBytes(rowPerUser, perUserBytes);
         }
-        UseHome(rows[i].module, appDataPath.c_str(), rows[i].canWrite);
-        BOOL isPerUser = !rows[i].expectPerUser;
-        EXPECT_EQ(rows[i].expected, Chosen(&isPerUser)) << "row " << i;
-        EXPECT_EQ(rows[i].expectPerUser, isPerUser != FALSE) << "row " << i;
-        EXPECT_FALSE(Exists(beside())) << "row " << i << ": a trial left a file behind";
-        EXPECT_FALSE(Exists(missingBeside)) << "row " << i;
+        bool refused = r.beside == ReadOnlyFile || r.beside == FileInLockedFolder || r.beside == NoFileInLockedFolder;
+        refusedPath = refused ? rowBeside : "";
+        UseHome(rowModule.c_str(), rowAppData.c_str(), RefusesOnePath);
+
+        // A load writes nothing, in either folder.
+        std::string before = ListTree(row.Path());
+        const std::string paths[] = { "(none)", rowBeside, rowPerUser };
+        EXPECT_EQ(paths[r.reads], ToRead());
+        SaverState &state = Load();
+        EXPECT_EQ(before, ListTree(row.Path())) << "the load wrote";
+        const int tabLengths[] = { 4, 8, 6 };
+        EXPECT_EQ(tabLengths[r.reads], state.tabLength);
+
+        BOOL isPerUser = r.saves != PerUserFile;
+        EXPECT_EQ(paths[r.saves], ToSave(&isPerUser));
+        EXPECT_EQ(r.saves == PerUserFile, isPerUser != FALSE);
+        EXPECT_EQ(before, ListTree(row.Path())) << "the choice wrote";
+
+        // The dialog's values, which started from what was read.
+        state.scrollSpeed = 10;
+        ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
+        std::string saved = ReadBytes(paths[r.saves]);
+        EXPECT_NE(std::string::npos, saved.find("\r\nSCROLL_SPEED=10\r\n")) << saved;
+        EXPECT_NE(std::string::npos, saved.find("\r\nTAB_LEN=" + std::to_string(tabLengths[r.reads]) + "\r\n")) << saved;
+        // Lines the program does not write come along from the file read.
+        EXPECT_EQ(r.reads == BesideFile, saved.find("; prepared by the administrator\r\n") == 0) << saved;
+        EXPECT_EQ(r.reads == BesideFile, saved.find("\r\nPREPARED_KEY=1\r\n") != std::string::npos) << saved;
+        EXPECT_EQ(r.reads == PerUserFile, saved.find("\r\nUSER_KEY=1\r\n") != std::string::npos) << saved;
+        EXPECT_FALSE(GetFileAttributesA(paths[r.saves].c_str()) & FILE_ATTRIBUTE_READONLY);
+        // The other place is as it was, and no temporary file is left.
+        if (r.saves == PerUserFile && besideFile)
+            EXPECT_EQ(besideBytes, ReadBytes(rowBeside));
+        if (r.saves == BesideFile)
+            EXPECT_FALSE(Exists(rowPerUser));
+        EXPECT_EQ(std::string::npos, ListTree(row.Path()).find(".tmp")) << ListTree(row.Path());
+
+        // From now on the saved file is the one read.
+        EXPECT_EQ(paths[r.saves], ToRead());
+        EXPECT_EQ(10, Load().scrollSpeed);
+        SetFileAttributesA(rowBeside.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    refusedPath.clear();
+}
+
+// Keys that fail from the nth write on; the writes before it are real.
+int writesBeforeFailure;
+BOOL WINAPI FailingKeyWriter(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR path)
+{
+    if (writesBeforeFailure-- <= 0)
+        return FALSE;
+    return WritePrivateProfileStringA(section, key, value, path);
+}
+
+TEST_F(Settings, SaveFailingAtAnyStepLeavesTheOldFileAndNoTemporaryFile)
+{
+    enum Step { TemporaryFileRefused, FirstWriteFails, WriteFailsPartWay, ReplaceRefused };
+    const Step rows[] = { /* 0 */ TemporaryFileRefused, /* 1 */ FirstWriteFails,
+                          /* 2 */ WriteFailsPartWay, /* 3 */ ReplaceRefused };
+    const std::string old = "; mine\r\n[SYSTEM]\r\nSCROLL_SPEED=150\r\nMY_KEY=1\r\n";
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        SCOPED_TRACE(testing::Message() << "row " << i);
+        // Both places hold a file; the per-user one is the target.
+        WriteBytes(beside(), "[SYSTEM]\r\nSCROLL_SPEED=200\r\n");
+        MakeFolder(appData() + "\\Tavrelle");
+        WriteBytes(perUser(), old);
+        UseHome(module.c_str(), appDataPath.c_str(), NULL);
+        Load().scrollSpeed = 10;
+
+        HANDLE held = INVALID_HANDLE_VALUE;
+        switch (rows[i]) {
+        case TemporaryFileRefused:
+            MakeFolder(perUser() + ".tmp");   // a folder where the new file would go
+            break;
+        case FirstWriteFails:
+            writesBeforeFailure = 0;
+            settingsKeyWriter = FailingKeyWriter;
+            break;
+        case WriteFailsPartWay:
+            writesBeforeFailure = 16;   // the whole SYSTEM section and LF_FACENAME
+            settingsKeyWriter = FailingKeyWriter;
+            break;
+        case ReplaceRefused:
+            // Another program reads the file and does not let it be replaced.
+            held = CreateFileA(perUser().c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+            ASSERT_NE(INVALID_HANDLE_VALUE, held);
+            break;
+        }
+        std::string before = ListTree(temp.Path());
+        EXPECT_FALSE(SaveSettings(SaveOntoCurrentFile));
+        settingsKeyWriter = WritePrivateProfileStringA;
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+        EXPECT_EQ(old, ReadBytes(perUser()));
+        EXPECT_EQ(before, ListTree(temp.Path())) << "something was left behind";
+        EXPECT_EQ(150, Load().scrollSpeed);
+
+        RemoveDirectoryA((perUser() + ".tmp").c_str());
+        DeleteFileA(perUser().c_str());
+        RemoveDirectoryA((appData() + "\\Tavrelle").c_str());
     }
 }
 
@@ -346,7 +485,7 @@ TEST_F(Settings, SaveIntoAFreshFile)
     SaverState &state = Load();
     // "C:\テキスト" shows that folders are written as the record's CP932 bytes.
     snprintf(state.textFolder, sizeof state.textFolder, "%s", "C:\\\x83\x65\x83\x4c\x83\x58\x83\x67");
-    ASSERT_TRUE(SaveSettings());
+    ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
 
     std::string height = std::to_string(ThirtyTwoPointHeight(state.window));
     std::string expected =
@@ -384,6 +523,13 @@ TEST_F(Settings, SaveIntoAFreshFile)
         "VERTICAL_MARGIN=8\r\n";
     EXPECT_EQ(expected, ReadBytes(beside()));
 
+    // A save that starts empty, as after the dialog's reset, writes the same
+    // bytes over a file of other lines.
+    WriteBytes(beside(), "; mine\r\n[SYSTEM]\r\nPOSE_SECOND=9\r\nMY_KEY=1\r\n[OTHER]\r\nA=1\r\n");
+    ASSERT_TRUE(SaveSettings(SaveOntoEmptyFile));
+    EXPECT_EQ(expected, ReadBytes(beside()));
+    EXPECT_EQ("Tavrelle.ini " + std::to_string(expected.size()) + "\n", ListTree(saverFolder()));
+
     // What was written reads back as the same record.
     SaverState saved = state;
     const SaverState &loaded = Load();
@@ -412,7 +558,7 @@ TEST_F(Settings, SaveKeepsOtherLinesAndRewritesWhatItRead)
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE("save " + std::to_string(round));
         Load();
-        ASSERT_TRUE(SaveSettings());
+        ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
         std::string bytes = ReadBytes(beside());
         EXPECT_EQ(0u, bytes.find("; written by hand\r\n[SYSTEM]\r\n"));
         EXPECT_NE(std::string::npos, bytes.find("\r\nPOSE_SECOND=9\r\n"));
@@ -437,7 +583,7 @@ TEST_F(Settings, SaveKeepsOtherLinesAndRewritesWhatItRead)
     // A file that never held POSE_SECOND does not get one.
     DeleteFileA(beside().c_str());
     Load();
-    ASSERT_TRUE(SaveSettings());
+    ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
     EXPECT_EQ(std::string::npos, ReadBytes(beside()).find("POSE_SECOND"));
 }
 
@@ -447,7 +593,7 @@ TEST_F(Settings, UnwritableFolderSendsTheFileToTheUser)
     UseHome(module.c_str(), appDataPath.c_str(), NeverWritable);
     SaverState &state = Load();
     state.scrollSpeed = 10;
-    ASSERT_TRUE(SaveSettings());
+    ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
     EXPECT_FALSE(Exists(beside()));
     ASSERT_TRUE(Exists(perUser()));
     EXPECT_NE(std::string::npos, ReadBytes(perUser()).find("\r\nSCROLL_SPEED=10\r\n"));
@@ -471,7 +617,7 @@ TEST_F(Settings, UnwritableFolderSendsTheFileToTheUser)
     std::string missingModule = temp / "no such folder\\Tavrelle.scr";
     UseHome(missingModule.c_str(), notAFolder.c_str(), NULL);
     Load();
-    EXPECT_FALSE(SaveSettings());
+    EXPECT_FALSE(SaveSettings(SaveOntoCurrentFile));
     EXPECT_EQ("x", ReadBytes(notAFolder));
     EXPECT_FALSE(Exists(temp / "no such folder"));
 }
@@ -486,11 +632,11 @@ TEST_F(Settings, RealPerUserFolderUnderWine)
     std::string userFile = userFolder + "\\" + name + ".ini";
     bool folderWasThere = Exists(userFolder);
     UseHome(missingModule.c_str(), NULL, NULL);
-    EXPECT_EQ(userFile, Chosen());
+    EXPECT_EQ(userFile, ToSave());
 
     SaverState &state = Load();
     state.displayOrder = 0;
-    EXPECT_TRUE(SaveSettings());
+    EXPECT_TRUE(SaveSettings(SaveOntoCurrentFile));
     EXPECT_TRUE(Exists(userFile));
     EXPECT_EQ(0, Load().displayOrder);
     ResetSettings();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <algorithm>
 
 std::string UnixToDosPath(const char *unixPath)
 {
@@ -95,6 +96,37 @@ void RemoveTree(const std::string &path)
     }
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     RemoveDirectoryA(path.c_str());
+}
+
+static void ListTreeUnder(const std::string &path, const std::string &prefix, std::vector<std::string> *lines)
+{
+    WIN32_FIND_DATAA entry;
+    HANDLE listing = FindFirstFileA((path + "\\*").c_str(), &entry);
+    if (listing == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        std::string name = entry.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            lines->push_back(prefix + name + "\\");
+            ListTreeUnder(path + "\\" + name, prefix + name + "\\", lines);
+        } else {
+            lines->push_back(prefix + name + " " + std::to_string(entry.nFileSizeLow));
+        }
+    } while (FindNextFileA(listing, &entry));
+    FindClose(listing);
+}
+
+std::string ListTree(const std::string &path)
+{
+    std::vector<std::string> lines;
+    ListTreeUnder(path, "", &lines);
+    std::sort(lines.begin(), lines.end());
+    std::string listing;
+    for (const std::string &line : lines)
+        listing += line + "\n";
+    return listing;
 }
 
 // Bounded: a timer whose handler outlasts its period would keep the queue

@@ -31,6 +31,9 @@ void WriteBytes(const std::string &path, const std::string &bytes);
 std::string ReadBytes(const std::string &path);
 void MakeFolder(const std::string &path);
 void RemoveTree(const std::string &path);
+// Every file and folder under path, one "name size" line each in name order,
+// folders ending in "\\"; empty for a missing folder. Shows what a call made.
+std::string ListTree(const std::string &path);
 
 // Dispatches every message waiting for this thread.
 void PumpMessages();
