@@ -4,6 +4,8 @@
 #include "support/TestSupport.h"
 #include "framework/ScreenSaver.h"
 #include "resources/resource.h"
+#include "saver/SaverWindow.h"
+#include "settings/SettingsStore.h"
 
 #include <gtest/gtest.h>
 #include <shlobj.h>
@@ -189,6 +191,11 @@ void SetDesktopSaver(const char *path)
         RegDeleteKeyValueA(HKEY_CURRENT_USER, DESKTOP_KEY, "SCRNSAVE.EXE");
 }
 
+BOOL RefusesEveryWrite(const char *)
+{
+    return FALSE;
+}
+
 void MakePerUserFolder()
 {
     std::string folder = KnownFolder(CSIDL_APPDATA) + "\\Tavrelle";
@@ -349,18 +356,26 @@ TEST_F(Setup, InstalledSaverRunsAndKeepsItsSettingsWhereTheStoreSays)
     EXPECT_TRUE(Exists(BesideSettings()));
     EXPECT_FALSE(Exists(PerUserSettings()));
 
-    // Where the file beside cannot be written (here another program holds it),
-    // the dialog's OK writes the per-user file instead and leaves that one alone.
-    DeleteFileA(BesideSettings().c_str());
+    // Where the folder beside cannot be written (the system folder, for a
+    // normal user; the tests run with every right, so the store is told so,
+    // as its own tests do), the installed saver's settings go to the per-user
+    // file and the one beside stays as it was.
     WriteBytes(BesideSettings(), "[SYSTEM]\r\nSCROLL_SPEED=200\r\n");
-    HANDLE holder = CreateFileA(BesideSettings().c_str(), GENERIC_READ, FILE_SHARE_READ, NULL,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    ASSERT_NE(INVALID_HANDLE_VALUE, holder);
-    ConfigureAndPressOk();
-    CloseHandle(holder);
+    const std::string installed = InstalledSaver();
+    const SettingsHome home = { installed.c_str(), NULL, RefusesEveryWrite };
+    SetSettingsHome(&home);
+    {
+        TestWindow window(200, 100);
+        InitSaver(window.Handle());
+        EXPECT_EQ(200, GetSaverState()->scrollSpeed) << "the file beside is read";
+        GetSaverState()->scrollSpeed = 150;
+        EXPECT_TRUE(SaveSettings(SaveOntoCurrentFile));
+        FreeSaver();
+    }
+    SetSettingsHome(NULL);
     EXPECT_EQ("[SYSTEM]\r\nSCROLL_SPEED=200\r\n", ReadBytes(BesideSettings()));
     ASSERT_TRUE(Exists(PerUserSettings()));
-    EXPECT_NE(std::string::npos, ReadBytes(PerUserSettings()).find("\r\nSCROLL_SPEED=100\r\n"));
+    EXPECT_NE(std::string::npos, ReadBytes(PerUserSettings()).find("\r\nSCROLL_SPEED=150\r\n"));
 }
 
 TEST_F(Setup, MakeCurrentNamesTheInstalledFileAndUninstallClearsIt)
