@@ -118,27 +118,6 @@ void ExpectLines(const Lines &expected, const Lines &actual, const std::string &
                                               << Describe(expected[i]) << ", got " << Describe(actual[i]);
 }
 
-// A file whose name the platform takes for a device unless the path says
-// otherwise ("\\?\"): made and removed the way only such a path can.
-class DeviceNamedFile {
-public:
-    DeviceNamedFile(const std::string &path, const std::string &bytes) : path("\\\\?\\" + path)
-    {
-        HANDLE handle = CreateFileA(this->path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, NULL);
-        EXPECT_NE(INVALID_HANDLE_VALUE, handle) << path;
-        DWORD written = 0;
-        WriteFile(handle, bytes.data(), (DWORD)bytes.size(), &written, NULL);
-        CloseHandle(handle);
-    }
-    ~DeviceNamedFile() { DeleteFileA(path.c_str()); }
-    DeviceNamedFile(const DeviceNamedFile &) = delete;
-    DeviceNamedFile &operator=(const DeviceNamedFile &) = delete;
-
-private:
-    std::string path;
-};
-
 } // namespace
 
 TEST(TextFile, EachFileIsReadInTheEncodingItsStartShows)
