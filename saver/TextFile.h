@@ -33,7 +33,8 @@ FILE *OpenTextFile(const char *path, TextDecoder *decoder);
 // scroller): tabs expanded when they fit, one trailing CR or LF dropped.
 // TEXT_CP932: fgets of at most capacity - 1 bytes. Otherwise the line is
 // UTF-8 of at most capacity - 1 bytes, cut only between characters, with CR LF
-// read as LF and every faulty sequence shown as U+FFFD. Returns 0, with the
+// read as LF, every faulty sequence shown as U+FFFD and Ctrl-Z a character
+// like any other. Returns 0, with the
 // line empty, when nothing could be read; ferror(file) then tells an error.
 int ReadTextLine(FILE *file, TextDecoder *decoder, char *line, int capacity, int tabLength);
 
