@@ -34,8 +34,8 @@ FILE *OpenTextFile(const char *path, TextDecoder *decoder);
 // TEXT_CP932: fgets of at most capacity - 1 bytes. Otherwise the line is
 // UTF-8 of at most capacity - 1 bytes, cut only between characters, with CR LF
 // read as LF, every faulty sequence shown as U+FFFD and Ctrl-Z a character
-// like any other. Returns 0, with the
-// line empty, when nothing could be read; ferror(file) then tells an error.
+// like any other. Returns 0, with the line empty, when nothing could be read;
+// ferror(file) then tells an error.
 int ReadTextLine(FILE *file, TextDecoder *decoder, char *line, int capacity, int tabLength);
 
 // Tabs of a code page 932 line expanded in place to stops every tabLength
