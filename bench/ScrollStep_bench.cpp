@@ -5,6 +5,9 @@
 //   ratio PacedStepSpeed10   one timer tick at speed 10 (three steps) / one blit
 //   ratio PacedStepSpeed50   one tick at speed 50 (two steps) / one blit
 //   ratio PacedStepSpeed100  one tick at speed 100 (one step) / one blit
+//   ratio ScrollStepUtf8     one ScrollStep over the same source as UTF-8 / one blit
+//   ratio Utf8ToCp932Step    the same UTF-8 step / a step over the code page 932 file,
+//                            the two files shown in turn, each with its ring full
 //
 // The blit is GetDC, BitBlt of the whole surface and ReleaseDC, as a frame
 // reaches the window. A tick copies one frame from the lines drawn as they
@@ -67,6 +70,32 @@ std::string SourceText()
     return text;
 }
 
+// The same text as UTF-8: the code page's characters converted by the platform.
+std::string AsUtf8(const std::string &cp932)
+{
+    std::vector<WCHAR> wide(cp932.size() + 1);
+    int units = MultiByteToWideChar(932, 0, cp932.data(), (int)cp932.size(), &wide[0], (int)wide.size());
+    std::string utf8((size_t)units * 3, '\0');
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, &wide[0], units, &utf8[0], (int)utf8.size(), NULL, NULL);
+    utf8.resize((size_t)bytes);
+    return utf8;
+}
+
+void ShowOnly(const std::string &path)
+{
+    SaverState *state = GetSaverState();
+    FreeStringArray(state->fileList, state->fileCount);
+    state->fileList = (char **)calloc(1, sizeof(char *));
+    state->fileList[0] = (char *)malloc(path.size() + 1);
+    memcpy(state->fileList[0], path.c_str(), path.size() + 1);
+    state->fileCount = 1;
+    state->fileIndex = 0;
+    state->fileState = OpenCurrentFile() ? Reading : NeedFile;
+    // Until the ring is full, a frame draws fewer lines than it will.
+    for (int i = 0; i < (state->slotCount + 1) * (LinePitch() + 1); ++i)
+        ScrollStep();
+}
+
 double TimeSteps(int frames)
 {
     double start = Now();
@@ -104,6 +133,8 @@ int main()
     TempFolder folder;
     const std::string path = folder / "source.cpp";
     WriteBytes(path, SourceText());
+    const std::string utf8Path = folder / "source-utf8.cpp";
+    WriteBytes(utf8Path, AsUtf8(SourceText()));
 
     TestWindow window(WIDTH, HEIGHT);
     RECT client;
@@ -115,15 +146,10 @@ int main()
     // The settings as loaded (no settings file: the built-in font), one file.
     InitSaver(window.Handle());
     SaverState *state = GetSaverState();
-    state->fileList = (char **)calloc(1, sizeof(char *));
-    state->fileList[0] = (char *)malloc(path.size() + 1);
-    memcpy(state->fileList[0], path.c_str(), path.size() + 1);
-    state->fileCount = 1;
-    if (OpenCurrentFile())
-        state->fileState = Reading;
+    ShowOnly(path);
     TimeSteps(200);   // the ring full, the caches warm
 
-    std::vector<double> step, blit, speed10, speed50, speed100;
+    std::vector<double> step, blit, speed10, speed50, speed100, utf8Step;
     for (int round = 0; round < ROUNDS; ++round) {
         blit.push_back(TimeBlits(FRAMES));
         step.push_back(TimeSteps(FRAMES));
@@ -131,11 +157,20 @@ int main()
         speed50.push_back(TimeTicks(50, FRAMES / 2));
         speed100.push_back(TimeTicks(100, FRAMES));
     }
+    std::vector<double> cp932Step;
+    for (int round = 0; round < ROUNDS; ++round) {
+        ShowOnly(path);
+        cp932Step.push_back(TimeSteps(FRAMES));
+        ShowOnly(utf8Path);
+        utf8Step.push_back(TimeSteps(FRAMES));
+    }
     double base = Median(blit);
     printf("ratio ScrollStep %.3f\n", Median(step) / base);
     printf("ratio PacedStepSpeed10 %.3f\n", Median(speed10) / base);
     printf("ratio PacedStepSpeed50 %.3f\n", Median(speed50) / base);
     printf("ratio PacedStepSpeed100 %.3f\n", Median(speed100) / base);
+    printf("ratio ScrollStepUtf8 %.3f\n", Median(utf8Step) / base);
+    printf("ratio Utf8ToCp932Step %.3f\n", Median(utf8Step) / Median(cp932Step));
     fflush(stdout);
     FreeSaver();
     return 0;

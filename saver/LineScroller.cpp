@@ -33,63 +33,6 @@ static const Pace PACES[] = {
 // Any other speed, 200 among them and hand-edited values such as 75.
 static const Pace SLOWEST_PACE = { 200, 1, 100 };
 
-int ExpandTabs(char *line, int capacity, int tabLength)
-{
-    // The settings store already turns a TAB_LEN below 1 into the default; a
-    // caller that sets the record by hand gets the line back untouched.
-    if (!line || capacity < 1 || tabLength < 1)
-        return 0;
-    const char *end = (const char *)memchr(line, '\0', (size_t)capacity);
-    if (!end)
-        return 0;
-    if (!memchr(line, '\t', (size_t)(end - line)))
-        return 1;   // already its own expansion; most lines have no tab
-
-    // A line buffer's worth fits on the stack, so reading a line allocates nothing.
-    char local[LINE_BUFFER_SIZE];
-    char *work = capacity <= LINE_BUFFER_SIZE ? local : (char *)malloc((size_t)capacity);
-    int length = 0;
-    int fits = 1;
-    for (const char *p = line; p < end && fits; ++p) {
-        if (*p == '\t') {
-            int spaces = tabLength - length % tabLength;
-            if (spaces > capacity - 1 - length) {
-                fits = 0;
-            } else {
-                memset(work + length, ' ', (size_t)spaces);
-                length += spaces;
-            }
-        } else if (length >= capacity - 1) {
-            fits = 0;
-        } else {
-            work[length++] = *p;
-        }
-    }
-    if (fits) {
-        work[length] = '\0';
-        memcpy(line, work, (size_t)length + 1);
-    }
-    if (work != local)
-        free(work);
-    return fits;
-}
-
-// One line of currentFile into a line buffer: at most 4095 bytes up to and
-// including the line feed, tabs expanded when they fit, one trailing CR or LF
-// dropped. Returns 0, with the buffer empty, when nothing could be read.
-static int ReadLine(SaverState *state, char *buffer)
-{
-    if (!fgets(buffer, LINE_BUFFER_SIZE, state->currentFile)) {
-        buffer[0] = '\0';
-        return 0;
-    }
-    ExpandTabs(buffer, LINE_BUFFER_SIZE, state->tabLength);
-    size_t length = strlen(buffer);
-    if (length > 0 && (buffer[length - 1] == '\r' || buffer[length - 1] == '\n'))
-        buffer[length - 1] = '\0';
-    return 1;
-}
-
 // The buffers are made once per process and then serve every file. A ring
 // that lost its buffers to FreeSaver (the record made again in the same
 // process) gets new ones rather than null slots.
@@ -115,15 +58,15 @@ int OpenCurrentFile()
     if (!state->fileList || state->fileIndex < 0 || state->fileIndex >= state->fileCount ||
         !state->fileList[state->fileIndex] || !state->lineSlots || state->slotCount < 1)
         return 0;
-    // Text mode: a CR LF pair reads as one LF.
-    state->currentFile = fopen(state->fileList[state->fileIndex], "r");
+    state->currentFile = OpenTextFile(state->fileList[state->fileIndex], &state->fileDecoder);
     if (!state->currentFile)
         return 0;
     EnsureLineBuffers(state);
     if (state->ring.mode == RingNotStarted)
         StartRing(state);
     // An empty file stays open until the next file or FreeSaver.
-    int read = ReadLine(state, state->lineSlots[state->slotCount - 1]);
+    int read = ReadTextLine(state->currentFile, &state->fileDecoder,
+                            state->lineSlots[state->slotCount - 1], LINE_BUFFER_SIZE, state->tabLength);
     DrawLastSlot(state);
     return read;
 }
@@ -141,7 +84,7 @@ static void Advance(SaverState *state, int pitch)
     char *last = state->lineSlots[state->slotCount - 1];
     switch (state->fileState) {
     case Reading:
-        if (!ReadLine(state, last)) {
+        if (!ReadTextLine(state->currentFile, &state->fileDecoder, last, LINE_BUFFER_SIZE, state->tabLength)) {
             // A read error ends the file like its end; a windowed program
             // shows no console, so this line is for whoever runs it from one.
             if (ferror(state->currentFile))

@@ -3,8 +3,8 @@
 #define TAVRELLE_LINE_SCROLLER_H
 
 #include "saver/SaverState.h"
+#include "saver/TextFile.h"
 
-int ExpandTabs(char *line, int capacity, int tabLength);
 int OpenCurrentFile();
 void ScrollStep();
 void PacedStep();

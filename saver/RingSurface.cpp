@@ -2,20 +2,10 @@
 // the same frames as drawing the whole ring at every step, and when they do not.
 #include "saver/RingSurface.h"
 #include "saver/SaverWindow.h"
+#include "saver/TextFile.h"
 
 #include <stdlib.h>
 #include <string.h>
-
-static int SlotLength(const char *text)
-{
-    const char *end = (const char *)memchr(text, '\0', LINE_BUFFER_SIZE);
-    return end ? (int)(end - text) : LINE_BUFFER_SIZE;
-}
-
-static void DrawSlot(HDC dc, int y, const char *text)
-{
-    TextOutA(dc, LEFT_MARGIN, y, text, SlotLength(text));
-}
 
 // Rows of room above and below a line in the scratch surface: ink that lies
 // farther than a whole text cell from its own cell is not drawn by any font.
@@ -120,22 +110,22 @@ static int InkRight(const RingSurface *ring, int width, int firstRow, int endRow
 }
 
 // The line is drawn over black with room above and below, so that ink
-// leaving the band shows; the band's rows are then copied in.
+// leaving the band shows; the band's rows are then copied in. It comes from
+// the file being read, so the file's encoding says how to draw it.
 static void DrawBand(SaverState *state, int band, const char *text)
 {
     RingSurface *ring = &state->ring;
     int width = DisplaySize().cx;
     int top = band * ring->pitch;
-    int length = SlotLength(text);
     unsigned char inkOut = 0;
     int inkRight = 0;
-    if (length == 0) {
+    if (!text[0]) {
         PatBlt(ring->bandsDC, 0, top, width, ring->pitch, BLACKNESS);
     } else {
         int room = ScratchRoom(state);
         GdiFlush();   // the pixels are written directly: GDI must be done with them
         memset(ring->scratchPixels, 0, (size_t)width * (size_t)ring->scratchRows * sizeof(DWORD));
-        TextOutA(ring->scratchDC, LEFT_MARGIN, room, text, length);
+        DrawSlotText(ring->scratchDC, LEFT_MARGIN, room, text, state->fileDecoder.encoding);
         GdiFlush();
         inkOut = InkInRows(ring, width, 0, room) ||
                  InkInRows(ring, width, room + ring->pitch, ring->scratchRows);
@@ -182,9 +172,12 @@ void DrawWholeRing(SaverState *state, int pitch)
     SetBkMode(state->memoryDC, TRANSPARENT);
     HGDIOBJ previousFont = SelectObject(state->memoryDC, state->ring.font);
     SetTextColor(state->memoryDC, state->chooseFont.rgbColors);
+    // Every line in the ring is from the current file, or blank: between
+    // files the ring is blank for a while.
     for (int i = 0; i < state->slotCount; ++i) {
         if (state->lineSlots[i])
-            DrawSlot(state->memoryDC, i * pitch - state->scrollOffset, state->lineSlots[i]);
+            DrawSlotText(state->memoryDC, LEFT_MARGIN, i * pitch - state->scrollOffset, state->lineSlots[i],
+                         state->fileDecoder.encoding);
     }
     SelectObject(state->memoryDC, previousFont);
 }

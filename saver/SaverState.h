@@ -7,6 +7,8 @@
 #include <commdlg.h>
 #include <stdio.h>
 
+#include "saver/TextFile.h"
+
 enum {
     LINE_BUFFER_SIZE = 4096,   // one line of at most 4095 bytes and its terminator
     FOLDER_TEXT_SIZE = 261,    // a folder setting: 260 characters and a terminator
@@ -81,6 +83,7 @@ struct SaverState {
     RECT primaryMonitor;           // screen coordinates, read at InitSaver
     RingSurface ring;
     LibraryScan *libraryScan;      // the library walk under way, or NULL
+    TextDecoder fileDecoder;       // how currentFile is read; set anew by every file opened
 };
 
 SaverState *GetSaverState();

@@ -1,5 +1,6 @@
 // The line scroller on a real window: tab expansion, what enters the ring step
 // by step from real files, where lines are drawn, the pacing by speed.
+#include "library/TextLibrary.h"
 #include "saver/LineScroller.h"
 #include "saver/RingSurface.h"
 #include "saver/SaverWindow.h"
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -297,6 +299,45 @@ TEST(LineScroller, ReadsLinesFileAfterFileAndPassesOverWhatCannotBeRead)
     Append(expected, Blanks(slots + 6));
     Append(expected, { "first", "second" });   // the library again, in the same order
     ExpectLines(expected, scroller.Entered(expected.size()));
+}
+
+// Each file in its own encoding, one after the other, and the device-named
+// entries the folder walk lists passed over without a read.
+TEST(LineScroller, ShowsEachFileInItsEncodingAndPassesOverDeviceNames)
+{
+    TempFolder folder;
+    WriteBytes(folder / "a.txt", "\xEF\xBB\xBF" + std::string(u8"\t表示 é\r\n") + "plain\r\n");
+    WriteBytes(folder / "b.txt", "\x95\x5C\x8E\xA6\t\\\r\n");   // 表示 in Shift-JIS
+    WriteBytes(folder / "c.txt", std::string("\xFF\xFE\x68\x88\x3A\x79\x0A\x00", 8));   // UTF-16: 表示
+    std::vector<std::unique_ptr<DeviceNamedFile>> devices;
+    for (const char *name : { "com1.txt", "con.txt", "nul.txt" })
+        devices.emplace_back(new DeviceNamedFile(folder / name, "device-named\n"));
+
+    SaverState *state = GetSaverState();
+    lstrcpynA(state->textFolder, folder.Path().c_str(), sizeof state->textFolder);
+    state->fileKind = 0;   // .txt
+    state->searchSubfolders = 0;
+    state->maxSearchFiles = 100;
+    BuildLibrary();
+    SortLibrary();
+    std::vector<std::string> library(state->fileList, state->fileList + state->fileCount);
+    FreeStringArray(state->fileList, state->fileCount);
+    state->fileList = NULL;
+    state->fileCount = 0;
+    ASSERT_EQ(6u, library.size()) << "the walk lists the device-named files too";
+    EXPECT_EQ(folder / "nul.txt", library[5]);
+
+    Scroller scroller(240, 120, library);
+    const int slots = scroller.state->slotCount;
+    std::vector<std::string> expected = { u8"    表示 é", "plain" };
+    Append(expected, Blanks(slots + 6));
+    expected.push_back("\x95\x5C\x8E\xA6    \\");
+    Append(expected, Blanks(slots + 6));
+    expected.push_back(u8"表示");
+    Append(expected, Blanks(slots + 6));
+    expected.push_back(u8"    表示 é");   // past com1, con and nul to the first file again
+    ExpectLines(expected, scroller.Entered(expected.size()));
+    EXPECT_EQ(0, scroller.state->fileIndex);
 }
 
 TEST(LineScroller, EachEntryThatCannotBeShownTakesOneStepAndNoFrame)

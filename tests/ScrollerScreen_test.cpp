@@ -50,3 +50,77 @@ TEST(ScrollerScreen, GreenLinesAtTheLeftMarginRiseUpTheScreen)
     SendKeyPress(VK_SHIFT);
     EXPECT_EQ(0u, saver.WaitForExit(10000));
 }
+
+namespace {
+
+// The screen while the built saver scrolls one file at the quickest speed,
+// once the lines have risen from the bottom edge to the top.
+Screenshot ScrollOneFile(const std::string &name, const std::string &bytes)
+{
+    TempFolder folder;
+    std::string program = folder / (name + ".scr");
+    EXPECT_TRUE(CopyFileA(ScreenSaverPath().c_str(), program.c_str(), FALSE));
+    MakeFolder(folder / "texts");
+    WriteBytes(folder / "texts\\a.txt", bytes);
+    WriteBytes(folder / (name + ".ini"), "[SYSTEM]\r\nTEXT_FOLDER=" + (folder / "texts") +
+                                             "\r\nDISPLAY_ORDER=0\r\nDISPLAY_FILE_KIND=0\r\nSCROLL_SPEED=10\r\n");
+    SetCursorPos(500, 500);
+    SaverProcess saver(program, "/s");
+    EXPECT_TRUE(WaitForWindow(saver.Id(), SAVER_WINDOW_CLASS) != NULL);
+    Sleep(7000);
+    Screenshot shot = TakeScreenshot();
+    shot.Save(name + ".bmp");
+    SendKeyPress(VK_SHIFT);
+    EXPECT_EQ(0u, saver.WaitForExit(10000));
+    return shot;
+}
+
+// The share of one shot's green pixels, away from the top and bottom edges,
+// that are green in the other shot shifted up by shift.
+double GreenMatch(const Screenshot &from, const Screenshot &to, int shift, int edge, size_t *count)
+{
+    size_t inside = 0, matched = 0;
+    for (int y = edge; y < from.height - edge; ++y)
+        for (int x = 0; x < from.width; ++x)
+            if (from.Green(x, y) && y - shift >= 0 && y - shift < to.height) {
+                ++inside;
+                matched += to.Green(x, y - shift);
+            }
+    *count = inside;
+    return inside ? (double)matched / (double)inside : 0.0;
+}
+
+} // namespace
+
+TEST(ScrollerScreen, AUtf8FileShowsTheSameGlyphsAsItsShiftJisTwin)
+{
+    // The same Japanese text as code page 932 bytes (the compiler's) and as
+    // UTF-8, every line its own so that only one shift lines them up.
+    std::string shiftJis, utf8;
+    for (int i = 1; i <= 60; ++i) {
+        char line[160];
+        snprintf(line, sizeof line, "%02d\t読み出しエラーの表示、ソースと能力 %d\r\n", i, i * 7);
+        shiftJis += line;
+        snprintf(line, sizeof line, u8"%02d\t読み出しエラーの表示、ソースと能力 %d\r\n", i, i * 7);
+        utf8 += line;
+    }
+    Screenshot fromShiftJis = ScrollOneFile("ScrollerScreen-sjis", shiftJis);
+    Screenshot fromUtf8 = ScrollOneFile("ScrollerScreen-utf8", utf8);
+
+    const int edge = 80;
+    int bestShift = 0;
+    double best = 0.0;
+    size_t green = 0;
+    for (int shift = -300; shift <= 300; ++shift) {
+        double match = GreenMatch(fromShiftJis, fromUtf8, shift, edge, &green);
+        if (match > best) {
+            best = match;
+            bestShift = shift;
+        }
+    }
+    ASSERT_GT(green, 20000u) << "little green text on the screen";
+    size_t reverseGreen = 0;
+    double reverse = GreenMatch(fromUtf8, fromShiftJis, -bestShift, edge, &reverseGreen);
+    EXPECT_GE(best, 0.98) << "shift " << bestShift;
+    EXPECT_GE(reverse, 0.98) << "shift " << -bestShift;
+}

@@ -53,6 +53,17 @@ void WriteBytes(const std::string &path, const std::string &bytes)
     fclose(file);
 }
 
+DeviceNamedFile::DeviceNamedFile(const std::string &path, const std::string &bytes)
+    : verbatimPath("\\\\?\\" + path)
+{
+    WriteBytes(verbatimPath, bytes);
+}
+
+DeviceNamedFile::~DeviceNamedFile()
+{
+    DeleteFileA(verbatimPath.c_str());
+}
+
 std::string ReadBytes(const std::string &path)
 {
     std::string bytes;

@@ -35,6 +35,19 @@ void RemoveTree(const std::string &path);
 // folders ending in "\\"; empty for a missing folder. Shows what a call made.
 std::string ListTree(const std::string &path);
 
+// A file made under its very name, even one the platform takes for a device
+// (nul.txt, com1.txt): the path goes through as "\\?\" + path. Removed with the object.
+class DeviceNamedFile {
+public:
+    DeviceNamedFile(const std::string &path, const std::string &bytes);
+    ~DeviceNamedFile();
+    DeviceNamedFile(const DeviceNamedFile &) = delete;
+    DeviceNamedFile &operator=(const DeviceNamedFile &) = delete;
+
+private:
+    std::string verbatimPath;
+};
+
 // Dispatches every message waiting for this thread.
 void PumpMessages();
 

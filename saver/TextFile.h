@@ -1,0 +1,55 @@
+// Library files read line by line: code page 932 bytes as the system has
+// always read them, UTF-8 and UTF-16 files told apart by their start and
+// stored in the ring as UTF-8.
+#ifndef TAVRELLE_TEXT_FILE_H
+#define TAVRELLE_TEXT_FILE_H
+
+#include <windows.h>
+#include <stdio.h>
+
+// TextDecoder.encoding. Lines of UTF-8 and UTF-16 files alike reach the ring
+// as UTF-8 bytes; lines of TEXT_CP932 files as the file's own bytes.
+enum { TEXT_CP932 = 0, TEXT_UTF8 = 1, TEXT_UTF16LE = 2, TEXT_UTF16BE = 3 };
+
+enum {
+    TEXT_LOOKAHEAD = 65536   // bytes from the start that decide a file's encoding
+};
+
+// How the current file is decoded, and what a line read ahead of itself.
+// Both carried values are stored plus one, so a zeroed record carries nothing.
+struct TextDecoder {
+    int encoding;
+    int carried;       // a character the last line had no room for (or read after a CR): code point + 1
+    int pendingUnit;   // a byte (UTF-8) or code unit (UTF-16) that ended a faulty sequence: value + 1
+};
+
+// Opens a regular disk file for ReadTextLine and resets the decoder to the
+// encoding its first TEXT_LOOKAHEAD bytes show; a byte order mark is skipped.
+// NULL for anything that cannot be opened or is not a disk file (a device
+// such as nul.txt or com1.txt, a pipe): nothing is read from those.
+FILE *OpenTextFile(const char *path, TextDecoder *decoder);
+
+// One line into line (capacity bytes, a LINE_BUFFER_SIZE buffer in the
+// scroller): tabs expanded when they fit, one trailing CR or LF dropped.
+// TEXT_CP932: fgets of at most capacity - 1 bytes. Otherwise the line is
+// UTF-8 of at most capacity - 1 bytes, cut only between characters, with CR LF
+// read as LF, every faulty sequence shown as U+FFFD and Ctrl-Z a character
+// like any other. Returns 0, with the line empty, when nothing could be read;
+// ferror(file) then tells an error.
+int ReadTextLine(FILE *file, TextDecoder *decoder, char *line, int capacity, int tabLength);
+
+// Tabs of a code page 932 line expanded in place to stops every tabLength
+// bytes, when the result fits capacity with its terminator; returns 0 and
+// leaves the line as it was otherwise.
+int ExpandTabs(char *line, int capacity, int tabLength);
+
+// Columns a character takes at a tab stop: what it takes as code page 932
+// text (one byte one column), or, for characters that code page lacks, two in
+// the wide East Asian blocks and one elsewhere.
+int CharacterColumns(int codePoint);
+
+// A ring slot's text at (x, y): a TEXT_CP932 line with TextOutA, any other
+// line (UTF-8 bytes) converted to UTF-16 and drawn with TextOutW.
+void DrawSlotText(HDC dc, int x, int y, const char *text, int encoding);
+
+#endif
