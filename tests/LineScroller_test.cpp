@@ -288,14 +288,21 @@ TEST(LineScroller, ReadsLinesFileAfterFileAndPassesOverWhatCannotBeRead)
     MakeFolder(folder / "folder.txt");
     WriteBytes(folder / "empty.txt", "");
     WriteBytes(folder / "long.txt", longLine + "\n");
+    // Tabs are expanded before the line feed goes: with it, a tabbed line of
+    // 4092 bytes still fits the buffer once expanded and one of 4093 does not.
+    const std::string y4090(4090, 'y'), y4091(4091, 'y');
+    WriteBytes(folder / "tabbed.txt", "\t" + y4090 + "\n\t" + y4091 + "\n");
     Scroller scroller(240, 120, { folder / "a.txt", folder / "folder.txt", folder / "empty.txt",
-                                  folder / "missing3.txt", folder / "missing4.txt", folder / "long.txt" });
+                                  folder / "missing3.txt", folder / "missing4.txt", folder / "long.txt",
+                                  folder / "tabbed.txt" });
     const int slots = scroller.state->slotCount;
     ASSERT_GT(slots, 2);
 
     std::vector<std::string> expected = { "first", "second", "", "    x", "two CRs\r", "last" };
     Append(expected, Blanks(slots + 6));
     Append(expected, { longLine.substr(0, 4095), longLine.substr(4095) });
+    Append(expected, Blanks(slots + 6));
+    Append(expected, { "    " + y4090, "\t" + y4091 });
     Append(expected, Blanks(slots + 6));
     Append(expected, { "first", "second" });   // the library again, in the same order
     ExpectLines(expected, scroller.Entered(expected.size()));
@@ -439,8 +446,9 @@ TEST(LineScroller, DrawsEverySlotAtTheLeftMarginOnePitchApartInTheTextColour)
                 inLine = inLine || ink.Row(y - (i * pitch - drawn));
             EXPECT_EQ(inLine, frame.RowLit(y)) << "row " << y << " at offset " << drawn;
         }
+        const int leftMargin = 10;   // the x every line is drawn at, whatever the code calls it
         for (int x = 0; x < width; ++x)
-            EXPECT_EQ(ink.Column(x - LEFT_MARGIN), frame.ColumnLit(x)) << "column " << x;
+            EXPECT_EQ(ink.Column(x - leftMargin), frame.ColumnLit(x)) << "column " << x;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 if (frame.Lit(x, y))

@@ -2,6 +2,7 @@
 // what FreeSaver and FreeStringArray give back, the window procedure's three
 // messages, and a long run that must hold its GDI objects and memory level.
 #include "framework/ScreenSaver.h"
+#include "library/LibraryOrder.h"
 #include "library/TextLibrary.h"
 #include "saver/LineScroller.h"
 #include "saver/RingSurface.h"
@@ -330,7 +331,7 @@ TEST(ScreenSaverProc, CreatesTheRecordTicksByTheFrameTimerAndFreesOnDestroy)
     PumpFor(500);
     ASSERT_GE(postedTicks.size(), 5u);
     for (size_t i = 0; i < postedTicks.size(); ++i)
-        EXPECT_EQ((WPARAM)FRAME_TIMER_ID, postedTicks[i].id) << "tick " << i;
+        EXPECT_EQ((WPARAM)0x7FFF, postedTicks[i].id) << "tick " << i;   // the frame timer's promised id
     // 10 ms from the settings store; a timer of 0 ms runs at the system's 10 ms minimum.
     double period = (double)(postedTicks.back().time - postedTicks.front().time) / (double)(postedTicks.size() - 1);
     EXPECT_GT(period, 5.0);
@@ -410,47 +411,73 @@ TEST(ScreenSaverProc, ALongRunHoldsItsGdiObjectsAndMemory)
 }
 
 // WM_CREATE loads the settings file beside the test program and builds the
-// library from the folder it names.
+// library from the folder it names, in the order DISPLAY_ORDER asks for.
 TEST(ScreenSaverProc, OnCreateOpensTheFirstFileOfTheLibraryBuiltFromTheSettings)
 {
+    // Twenty files: a shuffle that leaves them in name order is vanishingly rare.
     TempFolder folder;
-    WriteBytes(folder / "b.txt", "from b\n");
-    WriteBytes(folder / "a.txt", "from a\n");
-    WriteBytes(folder / "c.txt", "from c\n");
+    const int files = 20;
+    for (int i = files - 1; i >= 0; --i) {
+        const std::string name = std::string("f") + (char)('0' + i / 10) + (char)('0' + i % 10);
+        WriteBytes(folder / (name + ".txt"), "from " + name + "\n");
+    }
     const std::string settings = SettingsPath();
     const std::string system = "[SYSTEM]\r\nTEXT_FOLDER=" + folder.Path() +
                                "\r\nDISPLAY_FILE_KIND=0\r\nSCROLL_SPEED=100\r\n";
     struct Row {
         std::string settings;
-        const char *firstLine;   // NULL: any of the three, shuffled
+        bool shuffled;
+        bool firstLocked;   // the first file held open without sharing while the show starts
         bool pitchFromTextHeight;
     } rows[] = {
-        /* 0 */ { system + "DISPLAY_ORDER=0\r\n", "from a", false },
-        /* 1 */ { system + "DISPLAY_ORDER=1\r\n", NULL, false },
+        /* 0 */ { system + "DISPLAY_ORDER=0\r\n", false, false, false },
+        /* 1 */ { system + "DISPLAY_ORDER=1\r\n", true, false, false },
+        /* 2 */ { system + "DISPLAY_ORDER=2\r\n", false, false, false },
+        /* 3 */ { system + "DISPLAY_ORDER=-1\r\n", false, false, false },
         // A hand-edited margin that leaves no pitch: lines one text height apart.
-        /* 2 */ { system + "DISPLAY_ORDER=0\r\n[FONT]\r\nLF_FACENAME=IPAGothic\r\nVERTICAL_MARGIN=-500\r\n",
-                  "from a", true },
+        /* 4 */ { system + "DISPLAY_ORDER=0\r\n[FONT]\r\nLF_FACENAME=IPAGothic\r\nVERTICAL_MARGIN=-500\r\n",
+                  false, false, true },
+        // The first entry cannot be read: the first tick moves on to the next.
+        /* 5 */ { system + "DISPLAY_ORDER=0\r\n", false, true, false },
     };
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
-        WriteBytes(settings, rows[i].settings);
+        const Row &row = rows[i];
+        WriteBytes(settings, row.settings);
+        HANDLE lock = INVALID_HANDLE_VALUE;
+        if (row.firstLocked) {
+            lock = CreateFileA((folder / "f00.txt").c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, NULL);
+            ASSERT_NE(INVALID_HANDLE_VALUE, lock);
+        }
         TestWindow window(320, 200, QuietTimerProc);
         DeleteFileA(settings.c_str());
         SaverState *state = GetSaverState();
         TickUntilWalked(window.Handle());
-        ASSERT_EQ(3, state->fileCount) << "row " << i;
+        if (lock != INVALID_HANDLE_VALUE)
+            CloseHandle(lock);
+        ASSERT_EQ(files, state->fileCount) << "row " << i;
+        bool nameOrder = true;
+        for (int f = 1; f < files; ++f)
+            nameOrder = nameOrder && CompareNoCase(state->fileList[f - 1], state->fileList[f]) < 0;
+        EXPECT_EQ(!row.shuffled, nameOrder) << "row " << i;
         EXPECT_EQ(0, state->fileIndex) << "row " << i;
-        EXPECT_EQ(Reading, state->fileState) << "row " << i;
-        const std::string first = state->lineSlots[state->slotCount - 1];
-        if (rows[i].firstLine)
-            EXPECT_EQ(rows[i].firstLine, first) << "row " << i;
-        else
-            EXPECT_TRUE(first == "from a" || first == "from b" || first == "from c") << "row " << i << ": " << first;
+        int ticks = 0;
+        if (row.firstLocked) {
+            ASSERT_EQ(NeedFile, state->fileState) << "row " << i;
+            Tick(window.Handle(), FRAME_TIMER_ID);
+            ticks = 1;
+            EXPECT_EQ(1, state->fileIndex) << "row " << i;
+        }
+        ASSERT_EQ(Reading, state->fileState) << "row " << i;
+        const std::string path = state->fileList[state->fileIndex];
+        const std::string name = path.substr(path.rfind('\\') + 1, 3);
+        EXPECT_EQ("from " + name, std::string(state->lineSlots[state->slotCount - 1])) << "row " << i;
         EXPECT_EQ(10, state->timerInterval) << "row " << i;
-        const int pitch = rows[i].pitchFromTextHeight ? state->textHeight
-                                                      : state->textHeight + state->verticalMargin;
+        const int pitch = row.pitchFromTextHeight ? state->textHeight
+                                                  : state->textHeight + state->verticalMargin;
         EXPECT_EQ(200 / pitch + 2, state->slotCount) << "row " << i;
-        // One turn after pitch + 1 ticks at speed 100, and the one-line file has ended.
-        for (int tick = 0; tick < pitch + 1; ++tick)
+        // One turn after pitch + 1 steps at speed 100, and the one-line file has ended.
+        for (; ticks < pitch + 1; ++ticks)
             Tick(window.Handle(), FRAME_TIMER_ID);
         EXPECT_EQ(0, state->scrollOffset) << "row " << i;
         EXPECT_EQ(Draining, state->fileState) << "row " << i;

@@ -767,9 +767,14 @@ TEST_F(SettingsDialogTest, TypedFolderIsCutAt260Characters)
 
 // ---- "初期化" ----------------------------------------------------------------
 
+// The record's surface is made when the dialog opens and again on a reset;
+// each goes back, so the dialog leaves as many GDI objects as it found.
 TEST_F(SettingsDialogTest, ResetShowsTheDefaultsOnceAndCancelLeavesTheFileAsItWas)
 {
     WriteBytes(iniPath, USER_FILE);
+    // A first dialog pays for what the system keeps once made.
+    RunSettingsDialog([&](HWND dialog) { Command(dialog, IDCANCEL); });
+    const int objects = (int)GdiObjectCount();
     INT_PTR result = RunSettingsDialog([&](HWND dialog) {
         Command(dialog, IDC_RESET);
         EXPECT_EQ(std::string(USER_FILE), ReadBytes(iniPath)) << "the reset touched the file";
@@ -788,17 +793,21 @@ TEST_F(SettingsDialogTest, ResetShowsTheDefaultsOnceAndCancelLeavesTheFileAsItWa
     });
     EXPECT_EQ(IDCANCEL, result);
     EXPECT_EQ(std::string(USER_FILE), ReadBytes(iniPath));
+    EXPECT_EQ(objects, (int)GdiObjectCount());
 }
 
 TEST_F(SettingsDialogTest, ResetThenOkWritesTheDefaultsWithTheLaterChangesOnly)
 {
     WriteBytes(iniPath, USER_FILE);
+    RunSettingsDialog([&](HWND dialog) { Command(dialog, IDCANCEL); });
+    const int objects = (int)GdiObjectCount();
     INT_PTR result = RunSettingsDialog([&](HWND dialog) {
         Command(dialog, IDC_RESET);
         Select(dialog, IDC_FILE_KIND, 0);
         Command(dialog, IDOK);
     });
     EXPECT_EQ(IDOK, result);
+    EXPECT_EQ(objects, (int)GdiObjectCount());
     std::string file = ReadBytes(iniPath);
     EXPECT_EQ(0, Stored("SYSTEM", "DISPLAY_FILE_KIND"));
     EXPECT_EQ("", StoredText("SYSTEM", "TEXT_FOLDER"));

@@ -322,6 +322,19 @@ TEST_F(Settings, HomeRuleReadsWhereverTheFileIsAndSavesWhereItCan)
 
 // Keys that fail from the nth write on; the writes before it are real.
 int writesBeforeFailure;
+
+// The nth write is made while another program holds the file without
+// sharing, so the profile function itself fails; every other write succeeds.
+BOOL WINAPI LockedForOneKeyWriter(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR path)
+{
+    if (writesBeforeFailure-- != 0)
+        return WritePrivateProfileStringA(section, key, value, path);
+    HANDLE held = CreateFileA(path, GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    BOOL written = WritePrivateProfileStringA(section, key, value, path);
+    if (held != INVALID_HANDLE_VALUE)
+        CloseHandle(held);
+    return written;
+}
 BOOL WINAPI FailingKeyWriter(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR path)
 {
     if (writesBeforeFailure-- <= 0)
@@ -331,9 +344,9 @@ BOOL WINAPI FailingKeyWriter(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR pa
 
 TEST_F(Settings, SaveFailingAtAnyStepLeavesTheOldFileAndNoTemporaryFile)
 {
-    enum Step { TemporaryFileRefused, FirstWriteFails, WriteFailsPartWay, ReplaceRefused };
+    enum Step { TemporaryFileRefused, FirstWriteFails, WriteFailsPartWay, ReplaceRefused, WriteRefusedPartWay };
     const Step rows[] = { /* 0 */ TemporaryFileRefused, /* 1 */ FirstWriteFails,
-                          /* 2 */ WriteFailsPartWay, /* 3 */ ReplaceRefused };
+                          /* 2 */ WriteFailsPartWay, /* 3 */ ReplaceRefused, /* 4 */ WriteRefusedPartWay };
     const std::string old = "; mine\r\n[SYSTEM]\r\nSCROLL_SPEED=150\r\nMY_KEY=1\r\n";
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
         SCOPED_TRACE(testing::Message() << "row " << i);
@@ -356,6 +369,10 @@ TEST_F(Settings, SaveFailingAtAnyStepLeavesTheOldFileAndNoTemporaryFile)
         case WriteFailsPartWay:
             writesBeforeFailure = 16;   // the whole SYSTEM section and LF_FACENAME
             settingsKeyWriter = FailingKeyWriter;
+            break;
+        case WriteRefusedPartWay:
+            writesBeforeFailure = 20;   // a key of the FONT section
+            settingsKeyWriter = LockedForOneKeyWriter;
             break;
         case ReplaceRefused:
             // Another program reads the file and does not let it be replaced.
@@ -416,6 +433,21 @@ TEST_F(Settings, NoFileGivesTheDefaults)
     EXPECT_EQ(50, changed.scrollSpeed);
 }
 
+namespace {
+
+// Every field of a font, for comparing a whole record in one line.
+std::string FontFields(const LOGFONTA &f)
+{
+    char text[160];
+    snprintf(text, sizeof text, "%s h%ld w%ld e%ld o%ld W%ld i%d u%d s%d c%d op%d cp%d q%d pf%d", f.lfFaceName,
+             (long)f.lfHeight, (long)f.lfWidth, (long)f.lfEscapement, (long)f.lfOrientation, (long)f.lfWeight,
+             f.lfItalic, f.lfUnderline, f.lfStrikeOut, f.lfCharSet, f.lfOutPrecision, f.lfClipPrecision,
+             f.lfQuality, f.lfPitchAndFamily);
+    return text;
+}
+
+} // namespace
+
 TEST_F(Settings, HandEditedFilesLoad)
 {
     typedef std::string (*Field)(const SaverState &);
@@ -465,6 +497,13 @@ TEST_F(Settings, HandEditedFilesLoad)
         /* 28 */ { faceOnly, NUMBER(s.chooseFont.Flags), "321" },
         // Section and key names are matched without regard to case.
         /* 29 */ { "[system]\r\nscroll_speed=50\r\n", NUMBER(s.scrollSpeed), "50" },
+        // Every font key off its default, each value different, the whole font compared.
+        /* 30 */ { "[FONT]\r\nLF_FACENAME=Courier New\r\nLF_CHARSET=0\r\nLF_CLIPPRECISION=4\r\n"
+                   "LF_ESCAPEMENT=900\r\nLF_HEIGHT=-21\r\nLF_ITALIC=0\r\nLF_ORIENTATION=450\r\n"
+                   "LF_OUTPRECISION=7\r\nLF_PITCHANDFAMILY=18\r\nLF_QUALITY=5\r\nLF_STRIKEOUT=1\r\n"
+                   "LF_UNDERLINE=6\r\nLF_WEIGHT=700\r\nLF_WIDTH=11\r\n",
+                   [](const SaverState &s) { return FontFields(s.logFont); },
+                   "Courier New h-21 w11 e900 o450 W700 i0 u6 s1 c0 op7 cp4 q5 pf18" },
     };
 #undef NUMBER
 #undef STRING
@@ -537,6 +576,26 @@ TEST_F(Settings, SaveIntoAFreshFile)
     EXPECT_STREQ(saved.textFolder, loaded.textFolder);
     EXPECT_EQ(saved.verticalMargin, loaded.verticalMargin);
     EXPECT_EQ(saved.chooseFont.rgbColors, loaded.chooseFont.rgbColors);
+
+    // And so does a font with every field off its default, each one different.
+    LOGFONTA odd = {};
+    odd.lfHeight = -21;
+    odd.lfWidth = 11;
+    odd.lfEscapement = 900;
+    odd.lfOrientation = 450;
+    odd.lfWeight = 700;
+    odd.lfItalic = 0;
+    odd.lfUnderline = 6;
+    odd.lfStrikeOut = 1;
+    odd.lfCharSet = 0;
+    odd.lfOutPrecision = 7;
+    odd.lfClipPrecision = 4;
+    odd.lfQuality = 5;
+    odd.lfPitchAndFamily = 18;
+    lstrcpynA(odd.lfFaceName, "Courier New", LF_FACESIZE);
+    state.logFont = odd;
+    ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
+    EXPECT_EQ(FontFields(odd), FontFields(Load().logFont));
 }
 
 TEST_F(Settings, SaveKeepsOtherLinesAndRewritesWhatItRead)
