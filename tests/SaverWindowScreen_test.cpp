@@ -88,7 +88,7 @@ TEST(SaverWindowScreen, NeitherTheWindowNorAKeyPressWaitsForAHugeWalk)
     const std::string tree = UnixToDosPath(TAVRELLE_BIG_TREE_UNIX_PATH);
     int files = 0;
     WalkTime(tree, &files);   // the first listing fills the caches
-    ASSERT_EQ(100000, files) << "the tree is made by ctest's library_big fixture";
+    ASSERT_EQ(200000, files) << "the tree is made by ctest's library_big fixture";
     files = 0;
     const DWORD walk = WalkTime(tree, &files);
     ASSERT_GT(walk, 800u) << "the tree is too small to show anything here";

@@ -589,7 +589,7 @@ TEST(ScreenSaverProc, AMonstrousFontSizeShowsTextAndKeepsMemoryFlat)
 TEST(ScreenSaverProc, AWindowClosedDuringTheWalkStopsItAndGivesBackAllItMade)
 {
     const std::string tree = UnixToDosPath(TAVRELLE_BIG_TREE_UNIX_PATH);
-    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((tree + "\\d999\\f00.txt").c_str()))
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((tree + "\\d1999\\f00.txt").c_str()))
         << "the tree is made by ctest's library_big fixture";
     const std::string settings = SettingsPath();
     WriteBytes(settings, "[SYSTEM]\r\nTEXT_FOLDER=" + tree +
