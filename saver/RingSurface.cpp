@@ -42,7 +42,9 @@ static bool MakeBands(SaverState *state)
 {
     RingSurface *ring = &state->ring;
     SIZE display = DisplaySize();
-    int rows = state->slotCount * ring->pitch;
+    // Every band twice, the second copy one ring further down, so that the
+    // rows of any frame lie together and one block transfer shows them.
+    int rows = 2 * state->slotCount * ring->pitch;
     ring->scratchRows = ring->pitch + 2 * ScratchRoom(state);
     if (display.cx < 1 || rows < 1)
         return false;
@@ -119,8 +121,10 @@ static void DrawBand(SaverState *state, int band, const char *text)
     int top = band * ring->pitch;
     unsigned char inkOut = 0;
     int inkRight = 0;
+    int again = top + state->slotCount * ring->pitch;
     if (!text[0]) {
         PatBlt(ring->bandsDC, 0, top, width, ring->pitch, BLACKNESS);
+        PatBlt(ring->bandsDC, 0, again, width, ring->pitch, BLACKNESS);
     } else {
         int room = ScratchRoom(state);
         GdiFlush();   // the pixels are written directly: GDI must be done with them
@@ -131,6 +135,7 @@ static void DrawBand(SaverState *state, int band, const char *text)
                  InkInRows(ring, width, room + ring->pitch, ring->scratchRows);
         inkRight = InkRight(ring, width, room, room + ring->pitch);
         BitBlt(ring->bandsDC, 0, top, width, ring->pitch, ring->scratchDC, 0, room, SRCCOPY);
+        BitBlt(ring->bandsDC, 0, again, width, ring->pitch, ring->scratchDC, 0, room, SRCCOPY);
     }
     ring->bandsInkOut += inkOut - ring->inkOut[band];
     ring->inkOut[band] = inkOut;
@@ -188,10 +193,8 @@ void ShowBandsAt(SaverState *state, HDC windowDC, int offset)
     RECT area = DisplayArea();
     int height = area.bottom - area.top;
     // The ring is taller than the area by more than a pitch, so the rows
-    // shown wrap round the end of the bands at most once.
-    int rows = state->slotCount * ring->pitch;
-    int start = (ring->head * ring->pitch + offset) % rows;
-    int first = rows - start < height ? rows - start : height;
+    // shown, from slot 0's band on, end within the second copy of the bands.
+    int start = ring->head * ring->pitch + offset;
 
     int widest = 0;
     for (int y = offset / ring->pitch * ring->pitch; y < offset + height; y += ring->pitch) {
@@ -201,11 +204,8 @@ void ShowBandsAt(SaverState *state, HDC windowDC, int offset)
     int width = widest > ring->shownWidth ? widest : ring->shownWidth;
     ring->shownWidth = widest;
 
-    if (width > 0) {
-        BitBlt(windowDC, area.left, area.top, width, first, ring->bandsDC, 0, start, SRCCOPY);
-        if (first < height)
-            BitBlt(windowDC, area.left, area.top + first, width, height - first, ring->bandsDC, 0, 0, SRCCOPY);
-    }
+    if (width > 0)
+        BitBlt(windowDC, area.left, area.top, width, height, ring->bandsDC, 0, start, SRCCOPY);
 }
 
 void ShowWholeFrame(SaverState *state, HDC windowDC)

@@ -2,9 +2,9 @@
 // enters the ring, and a frame made by copying, not by drawing.
 //
 // The bands surface holds the ring's lines one pitch apart, slot i in band
-// (head + i) mod slotCount, so that turning the ring only moves head. A frame
-// at scroll offset f is the surface's rows from f down, counted from slot 0's
-// band, copied to the window in at most two pieces where the bands wrap round.
+// (head + i) mod slotCount, so that turning the ring only moves head; it holds
+// them twice, one ring apart, so that a frame at scroll offset f is one run of
+// rows, from f below the top of slot 0's band, and one block transfer.
 //
 // That gives the pixels of drawing the whole ring over black at every step as
 // long as no line's ink leaves its band: then no two lines touch one pixel and

@@ -33,7 +33,7 @@ struct RingSurface {
     HFONT font;               // the display font, made once for the run
     int pitch;                // the line pitch the bands were made for
     int head;                 // the band that holds slot 0
-    HDC bandsDC;              // holds bandsBitmap: slotCount bands of pitch rows
+    HDC bandsDC;              // holds bandsBitmap: slotCount bands of pitch rows, twice
     HBITMAP bandsBitmap;
     HDC scratchDC;            // one line with a text height of room above and below
     HBITMAP scratchBitmap;
