@@ -103,9 +103,15 @@ record_gif() {
 make_pictures() {
     local out=$1
     mkdir -p "$out"
+    # One source file whose first screens hold Japanese text (the credits table).
+    local shown="$demo/picture-source"
+    rm -rf "$shown"; mkdir -p "$shown"
+    cp "$repo_root/saver/StaffRoll.cpp" "$shown/"
+    printf '[SYSTEM]\r\nTEXT_FOLDER=Z:%s\r\nSCROLL_SPEED=50\r\nDISPLAY_ORDER=0\r\nDISPLAY_FILE_KIND=2\r\n' \
+        "${shown//\//\\}" > "$demo/Tavrelle.ini"
     wine "$demo/Tavrelle.scr" /s </dev/null >/dev/null 2>&1 &
     local saver=$!
-    sleep 6
+    sleep 9
     import -window root "$out/scroller.png"
     kill "$saver" 2>/dev/null || true
     wineserver -k 2>/dev/null || true
