@@ -35,8 +35,9 @@ struct Watch {
 };
 std::vector<Watch *> watches;
 
-// Generous: a fresh Wine session may take seconds to fill its first folder picker.
-enum { WATCH_PERIOD = 20, WATCH_GIVE_UP = 750 };   // 15 seconds
+// Generous: the first folder picker of a fresh Wine prefix, with other tests
+// running beside it, has been seen to take more than 15 seconds to fill.
+enum { WATCH_PERIOD = 20, WATCH_GIVE_UP = 3000 };   // 60 seconds
 
 struct FindData {
     HWND owner;
