@@ -321,6 +321,16 @@ INT_PTR CALLBACK DrivenAboutProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     return result;
 }
 
+INT_PTR initResult = -1;
+
+INT_PTR CALLBACK DrivenInitProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    INT_PTR result = AboutDialogProc(dialog, message, wParam, lParam);
+    if (message == WM_INITDIALOG)
+        initResult = result;
+    return result;
+}
+
 }  // namespace
 
 TEST_F(AboutBox, EveryOpeningEndsWithItsResultAndLeavesNothingBehind)
@@ -365,6 +375,21 @@ TEST_F(AboutBox, EveryOpeningEndsWithItsResultAndLeavesNothingBehind)
     }
     EXPECT_EQ(gdiSettled, GdiObjectCount());
     EXPECT_TRUE(opened.empty());
+}
+
+// A hidden box is never activated, so the dialog manager's focus on
+// activation cannot hide a WM_INITDIALOG that asked for the default focus.
+TEST_F(AboutBox, OpeningLeavesTheFocusWhereItWas)
+{
+    SetFocus(NULL);
+    initResult = -1;
+    HWND dialog = CreateDialogParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_ABOUT), Owner(),
+                                     DrivenInitProc, 0);
+    ASSERT_TRUE(dialog != NULL);
+    EXPECT_FALSE(IsWindowVisible(dialog));
+    EXPECT_EQ(FALSE, initResult);
+    EXPECT_TRUE(GetFocus() == NULL) << "focus on control " << GetDlgCtrlID(GetFocus());
+    DestroyWindow(dialog);
 }
 
 // The openings above end before the modal loop first shows the box, which
