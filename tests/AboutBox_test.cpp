@@ -604,6 +604,49 @@ TEST_F(AboutBox, LinksArePaintedBlueAndUnderlinedOnTheButtonFace)
     DestroyWindow(dialog);
 }
 
+// The label's own erase paints nothing, so whatever lay under the text shows
+// between the strokes unless the text is drawn with an opaque background.
+TEST_F(AboutBox, LinkTextCoversWhatLayUnderItWithTheButtonFace)
+{
+    HWND dialog = OpenModeless();
+    ASSERT_TRUE(dialog != NULL);
+    const int ids[] = {IDC_MAIL_LINK, IDC_WEB_LINK};
+    for (int id : ids) {
+        SCOPED_TRACE("label " + std::to_string(id));
+        HWND label = GetDlgItem(dialog, id);
+        char text[128] = "";
+        int length = GetWindowTextA(label, text, sizeof text);
+        HDC dc = GetDC(label);
+        HGDIOBJ oldFont = SelectObject(dc, (HGDIOBJ)SendMessageA(label, WM_GETFONT, 0, 0));
+        SIZE cell = {0, 0};
+        GetTextExtentPoint32A(dc, text, length, &cell);
+        SelectObject(dc, oldFont);
+        RECT client;
+        GetClientRect(label, &client);
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(dc, &client, red);
+        DeleteObject(red);
+        ReleaseDC(label, dc);
+
+        LabelPixels read = ReadLabel(label);
+        int blue = 0, face = 0, other = 0;
+        for (int y = 0; y < cell.cy && y < read.height; ++y)
+            for (int x = 0; x < cell.cx && x < read.width; ++x) {
+                COLORREF pixel = read.At(x, y);
+                if (pixel == RGB(0, 0, 255))
+                    ++blue;
+                else if (pixel == GetSysColor(COLOR_BTNFACE))
+                    ++face;
+                else
+                    ++other;
+            }
+        EXPECT_GT(blue, 0);
+        EXPECT_GT(face, blue);
+        EXPECT_EQ(0, other) << "pixels of the text's cell neither text nor button face";
+    }
+    DestroyWindow(dialog);
+}
+
 TEST_F(AboutBox, LabelPaintsAtMost127BytesOfItsText)
 {
     HWND dialog = OpenModeless();
