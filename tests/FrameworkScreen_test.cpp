@@ -57,12 +57,14 @@ TEST(FullScreen, AMouseMoveOfFourPixelsIsIgnoredOneOfFiveEndsIt)
 {
     SetCursorPos(300, 300);
     SaverProcess saver(ScreenSaverPath(), "/s");
-    ASSERT_TRUE(StartFullScreen(saver) != NULL);
+    HWND window = StartFullScreen(saver);
+    ASSERT_TRUE(window != NULL);
 
+    // The window goes at once; the process takes a while longer.
     SetCursorPos(302, 301);   // 3 pixels
-    EXPECT_EQ(STILL_ACTIVE, saver.WaitForExit(1000));
+    EXPECT_TRUE(StillShowing(saver, window, 1000));
     SetCursorPos(303, 301);   // 4 pixels from the start, across and down together
-    EXPECT_EQ(STILL_ACTIVE, saver.WaitForExit(1000));
+    EXPECT_TRUE(StillShowing(saver, window, 1000));
     SetCursorPos(303, 302);   // 5 pixels
     EXPECT_EQ(0u, saver.WaitForExit(10000));
 }
