@@ -321,6 +321,16 @@ INT_PTR CALLBACK DrivenAboutProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     return result;
 }
 
+INT_PTR initResult = -1;
+
+INT_PTR CALLBACK DrivenInitProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    INT_PTR result = AboutDialogProc(dialog, message, wParam, lParam);
+    if (message == WM_INITDIALOG)
+        initResult = result;
+    return result;
+}
+
 }  // namespace
 
 TEST_F(AboutBox, EveryOpeningEndsWithItsResultAndLeavesNothingBehind)
@@ -365,6 +375,21 @@ TEST_F(AboutBox, EveryOpeningEndsWithItsResultAndLeavesNothingBehind)
     }
     EXPECT_EQ(gdiSettled, GdiObjectCount());
     EXPECT_TRUE(opened.empty());
+}
+
+// A hidden box is never activated, so the dialog manager's focus on
+// activation cannot hide a WM_INITDIALOG that asked for the default focus.
+TEST_F(AboutBox, OpeningLeavesTheFocusWhereItWas)
+{
+    SetFocus(NULL);
+    initResult = -1;
+    HWND dialog = CreateDialogParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_ABOUT), Owner(),
+                                     DrivenInitProc, 0);
+    ASSERT_TRUE(dialog != NULL);
+    EXPECT_FALSE(IsWindowVisible(dialog));
+    EXPECT_EQ(FALSE, initResult);
+    EXPECT_TRUE(GetFocus() == NULL) << "focus on control " << GetDlgCtrlID(GetFocus());
+    DestroyWindow(dialog);
 }
 
 // The openings above end before the modal loop first shows the box, which
@@ -576,6 +601,49 @@ TEST_F(AboutBox, LinksArePaintedBlueAndUnderlinedOnTheButtonFace)
             UpdateWindow(GetDlgItem(dialog, id));
         }
     EXPECT_EQ(gdiBefore, GdiObjectCount());
+    DestroyWindow(dialog);
+}
+
+// The label's own erase paints nothing, so whatever lay under the text shows
+// between the strokes unless the text is drawn with an opaque background.
+TEST_F(AboutBox, LinkTextCoversWhatLayUnderItWithTheButtonFace)
+{
+    HWND dialog = OpenModeless();
+    ASSERT_TRUE(dialog != NULL);
+    const int ids[] = {IDC_MAIL_LINK, IDC_WEB_LINK};
+    for (int id : ids) {
+        SCOPED_TRACE("label " + std::to_string(id));
+        HWND label = GetDlgItem(dialog, id);
+        char text[128] = "";
+        int length = GetWindowTextA(label, text, sizeof text);
+        HDC dc = GetDC(label);
+        HGDIOBJ oldFont = SelectObject(dc, (HGDIOBJ)SendMessageA(label, WM_GETFONT, 0, 0));
+        SIZE cell = {0, 0};
+        GetTextExtentPoint32A(dc, text, length, &cell);
+        SelectObject(dc, oldFont);
+        RECT client;
+        GetClientRect(label, &client);
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(dc, &client, red);
+        DeleteObject(red);
+        ReleaseDC(label, dc);
+
+        LabelPixels read = ReadLabel(label);
+        int blue = 0, face = 0, other = 0;
+        for (int y = 0; y < cell.cy && y < read.height; ++y)
+            for (int x = 0; x < cell.cx && x < read.width; ++x) {
+                COLORREF pixel = read.At(x, y);
+                if (pixel == RGB(0, 0, 255))
+                    ++blue;
+                else if (pixel == GetSysColor(COLOR_BTNFACE))
+                    ++face;
+                else
+                    ++other;
+            }
+        EXPECT_GT(blue, 0);
+        EXPECT_GT(face, blue);
+        EXPECT_EQ(0, other) << "pixels of the text's cell neither text nor button face";
+    }
     DestroyWindow(dialog);
 }
 

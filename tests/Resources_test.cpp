@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <string>
+#include <vector>
 
 TEST(Resources, DescriptionStringIsTheNameTheSystemListShows)
 {
@@ -79,4 +80,174 @@ TEST(Resources, JapaneseTextsReadBackAsCodePage932)
         EXPECT_TRUE(found) << "row " << i << ", labels: " << seen;
     }
     DestroyWindow(dialog);
+}
+
+namespace {
+
+// One control of a DIALOGEX template, word for word as the dialog manager
+// reads it: the class ordinals the resource compiler writes are given their names.
+struct TemplateControl {
+    DWORD exStyle, style, id;
+    std::string className;
+};
+
+struct DialogTemplate {
+    DWORD exStyle, style;
+    std::vector<TemplateControl> controls;
+};
+
+const WORD *SkipNameOrOrdinal(const WORD *p)
+{
+    if (*p == 0xFFFF)
+        return p + 2;
+    while (*p)
+        ++p;
+    return p + 1;
+}
+
+std::string ClassName(const WORD *p)
+{
+    if (*p == 0xFFFF) {
+        const char *names[] = { "Button", "Edit", "Static", "ListBox", "ScrollBar", "ComboBox" };
+        WORD atom = p[1];
+        if (atom >= 0x80 && atom < 0x80 + sizeof names / sizeof names[0])
+            return names[atom - 0x80];
+        char text[16];
+        snprintf(text, sizeof text, "#%u", atom);
+        return text;
+    }
+    std::string name;
+    for (; *p; ++p)
+        name += *p < 0x80 ? (char)*p : '?';
+    return name;
+}
+
+// Empty when the resource is missing or not a DIALOGEX.
+DialogTemplate ReadDialogTemplate(int id)
+{
+    DialogTemplate dialog = { 0, 0, {} };
+    HMODULE module = GetModuleHandleA(NULL);
+    HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(5));
+    if (!resource)
+        return dialog;
+    const BYTE *start = (const BYTE *)LockResource(LoadResource(module, resource));
+    const WORD *p = (const WORD *)start;
+    if (p[0] != 1 || p[1] != 0xFFFF)
+        return dialog;
+    dialog.exStyle = *(const DWORD *)(p + 4);
+    dialog.style = *(const DWORD *)(p + 6);
+    WORD count = p[8];
+    p = SkipNameOrOrdinal(p + 13);      // menu
+    p = SkipNameOrOrdinal(p);           // class
+    p = SkipNameOrOrdinal(p);           // caption
+    if (dialog.style & DS_SETFONT)
+        p = SkipNameOrOrdinal(p + 3);   // point size, weight, italic and charset, face
+    for (WORD i = 0; i < count; ++i) {
+        const BYTE *item = start + (((const BYTE *)p - start + 3) & ~(size_t)3);
+        TemplateControl control;
+        control.exStyle = *(const DWORD *)(item + 4);
+        control.style = *(const DWORD *)(item + 8);
+        control.id = *(const DWORD *)(item + 20);
+        control.className = ClassName((const WORD *)(item + 24));
+        dialog.controls.push_back(control);
+        p = SkipNameOrOrdinal((const WORD *)(item + 24));   // class
+        p = SkipNameOrOrdinal(p);                            // text
+        p = (const WORD *)((const BYTE *)(p + 1) + *p);      // creation data
+    }
+    return dialog;
+}
+
+struct ControlWords {
+    int id;
+    const char *className;
+    DWORD style, exStyle;
+};
+
+const DWORD SHOWN = WS_CHILD | WS_VISIBLE;
+const DWORD LIST = SHOWN | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+const DWORD PUSH = SHOWN | BS_PUSHBUTTON | WS_TABSTOP;
+const DWORD CHECK = SHOWN | BS_AUTOCHECKBOX | WS_TABSTOP;
+const DWORD EDIT = SHOWN | ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+const DWORD LABEL = SHOWN | SS_LEFT | WS_GROUP;
+const DWORD DIALOG = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+
+const ControlWords SETTINGS_CONTROLS[] = {
+    /*  1 */ { IDC_DISPLAY_ORDER, "ComboBox", LIST, 0 },
+    /*  2 */ { IDC_FILE_KIND, "ComboBox", LIST, 0 },
+    /*  3 */ { IDC_EFFECT, "ComboBox", LIST, 0 },
+    /*  4 */ { IDC_SPEED, "ComboBox", LIST, 0 },
+    /*  5 */ { IDC_MAX_FILES, "ComboBox", LIST, 0 },
+    /*  6 */ { IDC_FONT, "Button", PUSH, 0 },
+    /*  7 */ { IDC_TEXT_FOLDER, "Edit", EDIT, 0 },
+    /*  8 */ { IDC_TEXT_BROWSE, "Button", PUSH, 0 },
+    /*  9 */ { IDC_TEXT_SUBFOLDERS, "Button", CHECK, 0 },
+    /* 10 */ { IDC_AFTER_IMAGE, "Button", (CHECK & ~WS_VISIBLE) | WS_DISABLED, 0 },
+    /* 11 */ { IDC_SOUND_FOLDER, "Edit", EDIT | WS_DISABLED, 0 },
+    /* 12 */ { IDC_SOUND_BROWSE, "Button", PUSH | WS_DISABLED, 0 },
+    /* 13 */ { IDC_SOUND_SUBFOLDERS, "Button", CHECK | WS_DISABLED, 0 },
+    /* 14 */ { IDC_SOUND_MEDIA, "ComboBox", LIST | WS_DISABLED, 0 },
+    /* 15 */ { IDC_SOUND_ORDER, "ComboBox", LIST | WS_DISABLED, 0 },
+    /* 16 */ { IDOK, "Button", SHOWN | BS_DEFPUSHBUTTON | WS_TABSTOP, 0 },
+    /* 17 */ { IDCANCEL, "Button", PUSH, 0 },
+    /* 18 */ { IDC_RESET, "Button", PUSH, 0 },
+    /* 19 */ { IDC_HELP_ABOUT, "Button", PUSH, 0 },
+    /* 20 */ { -1, "Static", LABEL, 0 },
+    /* 21 */ { -1, "Static", LABEL, 0 },
+    /* 22 */ { -1, "Button", SHOWN | BS_GROUPBOX, 0 },
+    /* 23 */ { -1, "Static", SHOWN | SS_ICON, 0 },
+    /* 24 */ { -1, "Static", LABEL, 0 },
+    /* 25 */ { -1, "Static", LABEL, 0 },
+    /* 26 */ { -1, "Static", LABEL, 0 },
+    /* 27 */ { -1, "Static", LABEL, 0 },
+    /* 28 */ { -1, "Static", SHOWN | SS_BLACKFRAME, 0 },
+    /* 29 */ { -1, "Static", LABEL, 0 },
+    /* 30 */ { -1, "Static", LABEL | WS_DISABLED, 0 },
+    /* 31 */ { -1, "Button", SHOWN | BS_GROUPBOX, 0 },
+    /* 32 */ { -1, "Static", LABEL | WS_DISABLED, 0 },
+    /* 33 */ { -1, "Static", LABEL | WS_DISABLED, 0 },
+    /* 34 */ { -1, "Static", LABEL, 0 },
+};
+
+const ControlWords ABOUT_CONTROLS[] = {
+    /* 1 */ { IDOK, "Button", SHOWN | BS_DEFPUSHBUTTON | WS_TABSTOP, 0 },
+    /* 2 */ { -1, "Static", SHOWN | SS_ICON, 0 },
+    /* 3 */ { -1, "Static", LABEL, 0 },
+    /* 4 */ { -1, "Static", LABEL, 0 },
+    /* 5 */ { -1, "Static", SHOWN | SS_BLACKFRAME, 0 },
+    /* 6 */ { IDC_MAIL_LINK, "Static", LABEL | SS_NOTIFY, 0 },
+    /* 7 */ { IDC_WEB_LINK, "Static", LABEL | SS_NOTIFY, 0 },
+};
+
+} // namespace
+
+// Every style bit counts: a read-only folder edit or a sorted list is a kind
+// of control the dialog's code does not expect.
+TEST(Resources, DialogTemplatesHoldEveryStyleWordAsTheTableHasIt)
+{
+    const struct {
+        int id;
+        const ControlWords *controls;
+        size_t count;
+    } dialogs[] = {
+        { IDD_SETTINGS, SETTINGS_CONTROLS, sizeof SETTINGS_CONTROLS / sizeof SETTINGS_CONTROLS[0] },
+        { IDD_ABOUT, ABOUT_CONTROLS, sizeof ABOUT_CONTROLS / sizeof ABOUT_CONTROLS[0] },
+    };
+    for (const auto &want : dialogs) {
+        SCOPED_TRACE(testing::Message() << "dialog " << want.id);
+        DialogTemplate dialog = ReadDialogTemplate(want.id);
+        EXPECT_EQ(DIALOG, dialog.style) << std::hex << dialog.style;
+        EXPECT_EQ(0u, dialog.exStyle) << std::hex << dialog.exStyle;
+        ASSERT_EQ(want.count, dialog.controls.size());
+        for (size_t i = 0; i < want.count; ++i) {
+            const ControlWords &row = want.controls[i];
+            const TemplateControl &control = dialog.controls[i];
+            SCOPED_TRACE(testing::Message() << "row " << i + 1);
+            EXPECT_EQ((DWORD)row.id, control.id);
+            EXPECT_STRCASEEQ(row.className, control.className.c_str());
+            EXPECT_EQ(row.style, control.style)
+                << std::hex << "want " << row.style << ", template " << control.style;
+            EXPECT_EQ(row.exStyle, control.exStyle)
+                << std::hex << "want " << row.exStyle << ", template " << control.exStyle;
+        }
+    }
 }

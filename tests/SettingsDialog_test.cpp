@@ -754,6 +754,32 @@ TEST_F(SettingsDialogTest, EnterIsOkAndEscOrTheCloseBoxIsCancel)
     }
 }
 
+// Made hidden, the dialog is never activated, so the dialog manager's own
+// focus on activation cannot stand in for what WM_INITDIALOG asked for.
+INT_PTR initDialogResult = -1;
+
+INT_PTR CALLBACK RecordingSettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    INT_PTR result = ScreenSaverConfigureDialog(dialog, message, wParam, lParam);
+    if (message == WM_INITDIALOG)
+        initDialogResult = result;
+    return result;
+}
+
+TEST_F(SettingsDialogTest, OpeningAsksTheDialogManagerToFocusTheOrderList)
+{
+    SetFocus(NULL);
+    initDialogResult = -1;
+    HWND dialog = CreateDialogParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_SETTINGS), NULL,
+                                     RecordingSettingsProc, 0);
+    ASSERT_TRUE(dialog != NULL);
+    EXPECT_FALSE(IsWindowVisible(dialog));
+    EXPECT_EQ(TRUE, initDialogResult);
+    EXPECT_EQ(IDC_DISPLAY_ORDER, GetDlgCtrlID(GetFocus()));
+    Command(dialog, IDCANCEL);
+    DestroyWindow(dialog);
+}
+
 TEST_F(SettingsDialogTest, TypedFolderIsCutAt260Characters)
 {
     std::string typed = "C:\\" + std::string(400, 'a');
