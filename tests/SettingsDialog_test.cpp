@@ -1114,6 +1114,15 @@ TEST_F(SettingsDialogTest, PickerOpensOnThePathAndWritesOnlyAChosenFolder)
     MakeFolder(start);
     MakeFolder(other);
     TestWindow owner(200, 100);
+    // The first folder picker of a fresh Wine prefix has been seen never to
+    // show its selection, while every later one does: one picker is opened
+    // first, given up to 30 s to settle, and cancelled, before the rows.
+    const DWORD warmUp = GetTickCount();
+    char warmPath[FOLDER_TEXT_SIZE];
+    lstrcpynA(warmPath, start.c_str(), sizeof warmPath);
+    WhileModal(owner.Handle(), [&] { BrowseForFolder(owner.Handle(), warmPath, "warm-up"); },
+               [&](HWND picker) { CloseWith(picker, IDCANCEL); },
+               [&](HWND picker) { return PickerReady(picker) || GetTickCount() - warmUp > 30000; });
     struct Row {
         const char *leadsTo;   // NULL: OK on the folder it opened on
         int button;
