@@ -32,6 +32,8 @@ struct Watch {
     int ticks;
     bool seen;
     std::function<HWND()> stuck;   // what to close when find never answers
+    int giveUp;                    // ticks
+    bool failOnGiveUp;
 };
 std::vector<Watch *> watches;
 
@@ -86,13 +88,14 @@ void CALLBACK WatchTick(HWND, UINT, UINT_PTR timer, DWORD)
         if (watch->timer != timer)
             continue;
         HWND window = watch->find();
-        if (!window && ++watch->ticks < WATCH_GIVE_UP)
+        if (!window && ++watch->ticks < watch->giveUp)
             return;
         KillTimer(NULL, timer);
         watch->timer = 0;
         if (!window) {
             // Whatever came up never settled: close it rather than hang.
-            ADD_FAILURE() << "the awaited window did not come up or settle";
+            if (watch->failOnGiveUp)
+                ADD_FAILURE() << "the awaited window did not come up or settle";
             HWND stuck = watch->stuck ? watch->stuck() : NULL;
             if (stuck) {
                 PostMessageA(stuck, WM_COMMAND, IDCANCEL, 0);
@@ -111,12 +114,13 @@ void CALLBACK WatchTick(HWND, UINT, UINT_PTR timer, DWORD)
 // Returns whether it appeared.
 bool WhileModal(HWND owner, const std::function<void()> &start,
                 const std::function<void(HWND)> &action,
-                const std::function<bool(HWND)> &ready = [](HWND) { return true; })
+                const std::function<bool(HWND)> &ready = [](HWND) { return true; },
+                int giveUp = WATCH_GIVE_UP, bool failOnGiveUp = true)
 {
     Watch watch = { [owner, &ready]() -> HWND {
         HWND popup = OwnedPopup(owner);
         return popup && ready(popup) ? popup : NULL;
-    }, action, 0, 0, false, [owner] { return OwnedPopup(owner); } };
+    }, action, 0, 0, false, [owner] { return OwnedPopup(owner); }, giveUp, failOnGiveUp };
     watch.timer = SetTimer(NULL, 0, WATCH_PERIOD, WatchTick);
     watches.push_back(&watch);
     start();
@@ -136,6 +140,19 @@ bool PickerReady(HWND picker)
             return SendMessageA(child, TVM_GETNEXTITEM, TVGN_CARET, 0) != 0;
     }
     return false;
+}
+
+// WhileModal for a folder picker: now and then Wine's picker never shows its
+// selection (seen in fresh prefixes, with other tests running beside), while
+// the next picker opened does. A picker that has not settled in 20 s is
+// cancelled and opened again, up to three times; start must open one each time.
+bool WhileModalPicker(HWND owner, const std::function<void()> &start, const std::function<void(HWND)> &action)
+{
+    const int tries = 3, giveUp = 1000;   // 20 seconds each
+    for (int i = 0; i + 1 < tries; ++i)
+        if (WhileModal(owner, start, action, PickerReady, giveUp, false))
+            return true;
+    return WhileModal(owner, start, action, PickerReady, giveUp, true);
 }
 
 void CALLBACK EndForgottenDialog(HWND, UINT, UINT_PTR timer, DWORD)
@@ -162,7 +179,7 @@ INT_PTR RunSettingsDialog(const std::function<void(HWND)> &script, bool endsLate
             ADD_FAILURE() << "the steps left the dialog open";
             EndDialog(dialog, -2);
         }
-    }, 0, 0, false, NULL };
+    }, 0, 0, false, NULL, WATCH_GIVE_UP, true };
     watch.timer = SetTimer(NULL, 0, WATCH_PERIOD, WatchTick);
     watches.push_back(&watch);
     INT_PTR result = DialogBoxParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_SETTINGS),
@@ -1114,15 +1131,6 @@ TEST_F(SettingsDialogTest, PickerOpensOnThePathAndWritesOnlyAChosenFolder)
     MakeFolder(start);
     MakeFolder(other);
     TestWindow owner(200, 100);
-    // The first folder picker of a fresh Wine prefix has been seen never to
-    // show its selection, while every later one does: one picker is opened
-    // first, given up to 30 s to settle, and cancelled, before the rows.
-    const DWORD warmUp = GetTickCount();
-    char warmPath[FOLDER_TEXT_SIZE];
-    lstrcpynA(warmPath, start.c_str(), sizeof warmPath);
-    WhileModal(owner.Handle(), [&] { BrowseForFolder(owner.Handle(), warmPath, "warm-up"); },
-               [&](HWND picker) { CloseWith(picker, IDCANCEL); },
-               [&](HWND picker) { return PickerReady(picker) || GetTickCount() - warmUp > 30000; });
     struct Row {
         const char *leadsTo;   // NULL: OK on the folder it opened on
         int button;
@@ -1141,14 +1149,14 @@ TEST_F(SettingsDialogTest, PickerOpensOnThePathAndWritesOnlyAChosenFolder)
         memset(path, 0x0C, sizeof path);
         lstrcpynA(path, start.c_str(), sizeof path);
         std::string texts;
-        bool shown = WhileModal(owner.Handle(),
-                                [&] { BrowseForFolder(owner.Handle(), path, "title of the picker"); },
-                                [&](HWND picker) {
-                                    texts = AllTexts(picker);
-                                    if (r.leadsTo)
-                                        SendMessageA(picker, BFFM_SETSELECTIONA, TRUE, (LPARAM)r.leadsTo);
-                                    CloseWith(picker, r.button);
-                                }, PickerReady);
+        bool shown = WhileModalPicker(owner.Handle(),
+                                      [&] { BrowseForFolder(owner.Handle(), path, "title of the picker"); },
+                                      [&](HWND picker) {
+                                          texts = AllTexts(picker);
+                                          if (r.leadsTo)
+                                              SendMessageA(picker, BFFM_SETSELECTIONA, TRUE, (LPARAM)r.leadsTo);
+                                          CloseWith(picker, r.button);
+                                      });
         ASSERT_TRUE(shown) << "no picker";
         EXPECT_NE(std::string::npos, texts.find("title of the picker")) << texts;
         EXPECT_EQ(0, lstrcmpiA(r.expected->c_str(), path)) << path;
@@ -1182,10 +1190,10 @@ TEST_F(SettingsDialogTest, BrowseShowsTheRecordsFolderWhateverWasTyped)
         INT_PTR result = RunSettingsDialog([&](HWND dialog) {
             SetDlgItemTextA(dialog, r.edit, "typed over");
             std::string pickerTexts;
-            bool shown = WhileModal(dialog, [&] { Command(dialog, r.command); }, [&](HWND picker) {
+            bool shown = WhileModalPicker(dialog, [&] { Command(dialog, r.command); }, [&](HWND picker) {
                 pickerTexts = AllTexts(picker);
                 CloseWith(picker, r.button);
-            }, PickerReady);
+            });
             EXPECT_TRUE(shown) << "no picker over the dialog";
             EXPECT_NE(std::string::npos, pickerTexts.find(r.prompt)) << pickerTexts;
             EXPECT_EQ(0, lstrcmpiA(r.folder->c_str(), Text(GetDlgItem(dialog, r.edit)).c_str()));
