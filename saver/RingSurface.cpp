@@ -26,7 +26,12 @@ static void FreeBands(RingSurface *ring)
         DeleteObject(ring->scratchBitmap);
     free(ring->inkOut);
     free(ring->inkRight);
+    free(ring->shownRight);
+    free(ring->copyRegion);
     ring->inkRight = NULL;
+    ring->shownRight = NULL;
+    ring->shownRows = 0;
+    ring->copyRegion = NULL;
     ring->bandsDC = NULL;
     ring->bandsBitmap = NULL;
     ring->scratchDC = NULL;
@@ -34,6 +39,12 @@ static void FreeBands(RingSurface *ring)
     ring->scratchPixels = NULL;
     ring->inkOut = NULL;
     ring->bandsInkOut = 0;
+}
+
+static void ShownEverywhere(RingSurface *ring, int width)
+{
+    for (int y = 0; ring->shownRight && y < ring->shownRows; ++y)
+        ring->shownRight[y] = width;
 }
 
 // The bands are compatible with the window, as the bare frame copy is; the
@@ -68,11 +79,14 @@ static bool MakeBands(SaverState *state)
     ReleaseDC(state->window, windowDC);
     ring->inkOut = (unsigned char *)calloc((size_t)state->slotCount, 1);
     ring->inkRight = (int *)calloc((size_t)state->slotCount, sizeof(int));
+    ring->shownRows = display.cy > 0 ? display.cy : 0;
+    ring->shownRight = (int *)malloc((size_t)(ring->shownRows + 1) * sizeof(int));
+    ring->copyRegion = (RGNDATA *)malloc(sizeof(RGNDATAHEADER) + (size_t)ring->shownRows * sizeof(RECT));
     // The window may hold anything until the first frame has been copied whole.
-    ring->shownWidth = display.cx;
+    ShownEverywhere(ring, display.cx);
 
     if (!ring->bandsBitmap || !ring->bandsDC || !ring->scratchBitmap || !ring->scratchPixels ||
-        !ring->scratchDC || !ring->inkOut || !ring->inkRight) {
+        !ring->scratchDC || !ring->inkOut || !ring->inkRight || !ring->shownRight || !ring->copyRegion) {
         FreeBands(ring);
         return false;
     }
@@ -187,6 +201,43 @@ void DrawWholeRing(SaverState *state, int pitch)
     SelectObject(state->memoryDC, previousFont);
 }
 
+// The rows of the frame, each as wide as its band's ink or the ink it shows
+// now, whichever is wider, as rectangles of equal width in the area's
+// coordinates; returns how many.
+static DWORD CopyRectangles(SaverState *state, RECT area, int offset, RECT *rects)
+{
+    RingSurface *ring = &state->ring;
+    int height = area.bottom - area.top;
+    int full = area.right - area.left;
+    DWORD count = 0;
+    int runWidth = 0, runTop = 0;
+    int band = (ring->head + offset / ring->pitch) % state->slotCount;
+    int inBand = offset % ring->pitch;
+    for (int y = 0; y <= height; ++y) {
+        int width = 0;
+        if (y < height) {
+            int ink = ring->inkRight[band];
+            int shown = y < ring->shownRows ? ring->shownRight[y] : full;
+            width = ink > shown ? ink : shown;
+            if (y < ring->shownRows)
+                ring->shownRight[y] = ink;
+            if (++inBand == ring->pitch) {
+                inBand = 0;
+                band = band + 1 < state->slotCount ? band + 1 : 0;
+            }
+        }
+        if (y == height || width != runWidth) {
+            if (runWidth > 0) {
+                SetRect(&rects[count], area.left, area.top + runTop, area.left + runWidth, area.top + y);
+                ++count;
+            }
+            runWidth = width;
+            runTop = y;
+        }
+    }
+    return count;
+}
+
 void ShowBandsAt(SaverState *state, HDC windowDC, int offset)
 {
     RingSurface *ring = &state->ring;
@@ -196,16 +247,33 @@ void ShowBandsAt(SaverState *state, HDC windowDC, int offset)
     // shown, from slot 0's band on, end within the second copy of the bands.
     int start = ring->head * ring->pitch + offset;
 
-    int widest = 0;
-    for (int y = offset / ring->pitch * ring->pitch; y < offset + height; y += ring->pitch) {
-        int band = (ring->head + y / ring->pitch) % state->slotCount;
-        widest = ring->inkRight[band] > widest ? ring->inkRight[band] : widest;
+    RGNDATA *region = ring->copyRegion;
+    RECT *rects = (RECT *)region->Buffer;
+    DWORD count = CopyRectangles(state, area, offset, rects);
+    if (count == 0)
+        return;
+    int width = 0;
+    for (DWORD i = 0; i < count; ++i)
+        width = rects[i].right - area.left > width ? rects[i].right - area.left : width;
+    if (count == 1) {
+        BitBlt(windowDC, area.left, rects[0].top, width, rects[0].bottom - rects[0].top,
+               ring->bandsDC, 0, start + rects[0].top - area.top, SRCCOPY);
+        return;
     }
-    int width = widest > ring->shownWidth ? widest : ring->shownWidth;
-    ring->shownWidth = widest;
-
-    if (width > 0)
-        BitBlt(windowDC, area.left, area.top, width, height, ring->bandsDC, 0, start, SRCCOPY);
+    region->rdh.dwSize = sizeof(RGNDATAHEADER);
+    region->rdh.iType = RDH_RECTANGLES;
+    region->rdh.nCount = count;
+    region->rdh.nRgnSize = count * sizeof(RECT);
+    SetRect(&region->rdh.rcBound, area.left, rects[0].top, area.left + width, rects[count - 1].bottom);
+    HRGN clip = ExtCreateRegion(NULL, sizeof(RGNDATAHEADER) + count * sizeof(RECT), region);
+    // Without the region the copy is still right, only wider.
+    if (clip)
+        SelectClipRgn(windowDC, clip);
+    BitBlt(windowDC, area.left, area.top, width, height, ring->bandsDC, 0, start, SRCCOPY);
+    if (clip) {
+        SelectClipRgn(windowDC, NULL);
+        DeleteObject(clip);
+    }
 }
 
 void ShowWholeFrame(SaverState *state, HDC windowDC)
@@ -214,7 +282,7 @@ void ShowWholeFrame(SaverState *state, HDC windowDC)
     int width = area.right - area.left;
     BitBlt(windowDC, area.left, area.top, width, area.bottom - area.top, state->memoryDC, 0, 0, SRCCOPY);
     // A line drawn whole may have put ink anywhere.
-    state->ring.shownWidth = width;
+    ShownEverywhere(&state->ring, width);
 }
 
 void FreeRing(SaverState *state)

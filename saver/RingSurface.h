@@ -18,9 +18,11 @@
 // descenders do) is found when it is drawn; while such a line is in the ring,
 // frames are drawn whole, and bands take over again once it has left.
 //
-// A frame from the bands is copied only as wide as the window can differ:
-// the widest line's ink in this frame or in the one before. Everything right
-// of that is black already, so the window shows what a whole copy would.
+// A frame from the bands is copied only where the window can differ: each
+// row as far as the ink of the line now on it or of the one shown there
+// before, whichever reaches farther; rows of equal width make one rectangle
+// of the clip region of the one block transfer. Everything right of that is
+// black already, so the window shows what a whole copy would.
 #ifndef TAVRELLE_RING_SURFACE_H
 #define TAVRELLE_RING_SURFACE_H
 

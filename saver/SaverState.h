@@ -42,7 +42,9 @@ struct RingSurface {
     unsigned char *inkOut;    // per band: 1 when its line's ink leaves the band
     int bandsInkOut;          // how many bands are set in inkOut
     int *inkRight;            // per band: 1 + the rightmost column of its line's ink, or 0
-    int shownWidth;           // columns of the window that may hold ink now
+    int *shownRight;          // per row of the display area: columns that may hold ink now
+    int shownRows;
+    RGNDATA *copyRegion;      // room for a rectangle per row of the display area
 };
 
 struct SaverState {

@@ -785,8 +785,16 @@ TEST(LineScroller, EveryTickShowsTheFrameOfDrawingTheWholeRingAtItsLastStep)
     WriteBytes(folder / "tabs.cpp", source);
     WriteBytes(folder / "wide.txt", "Wj" + Pattern(300) + "gy\n\nshort\n");
     WriteBytes(folder / "empty.txt", "");
+    // Vertical bars ink their cells from top to bottom, so that a row left
+    // uncopied shows the line that was there before.
+    const std::string bar = "\x84\xa0";
+    std::string bars;
+    for (int i = 0; i < 12; ++i)
+        bars += bar;
+    WriteBytes(folder / "bars.txt", bars + "\n" + bar + "\n" + bars + "\n\n" + bar + bar + "\n");
     const std::vector<std::string> library = { folder / "tabs.cpp", folder / "missing.txt",
-                                               folder / "empty.txt", folder / "wide.txt" };
+                                               folder / "empty.txt", folder / "wide.txt",
+                                               folder / "bars.txt" };
     // inBands: every frame of the run comes from the bands, none drawn whole.
     struct Row {
         int speed;
@@ -807,6 +815,8 @@ TEST(LineScroller, EveryTickShowsTheFrameOfDrawingTheWholeRingAtItsLastStep)
         /* 6 */ { 10, false, -6, 0, 220, 64, 0, RingRedrawn, false },  // overlapping cells
         /* 7 */ { 50, false, 3, 0, 220, 10, 0, RingInBands, true },    // lower than one pitch
         /* 8 */ { 10, false, 3, 900, 220, 64, 0, RingInBands, false },
+        /* 9 */ { 10, false, 0, 0, 220, 64, 0, RingInBands, true },
+        /* 10 */ { 10, true, 0, 0, 300, 130, 0, RingInBands, true },
     };
     for (size_t r = 0; r < sizeof rows / sizeof rows[0]; ++r) {
         const Row &row = rows[r];
@@ -822,7 +832,7 @@ TEST(LineScroller, EveryTickShowsTheFrameOfDrawingTheWholeRingAtItsLastStep)
         bool drawn = false;
         bool drawnWhole = false;
         int tick = 0;
-        for (; row.ticks ? tick < row.ticks : reference.FilesEntered() < 3 || tick < 40; ++tick) {
+        for (; row.ticks ? tick < row.ticks : reference.FilesEntered() < 4 || tick < 40; ++tick) {
             if (row.inBands)
                 ASSERT_TRUE(RingShowsBands(state)) << "row " << r << ": tick " << tick;
             drawnWhole = drawnWhole || !RingShowsBands(state);

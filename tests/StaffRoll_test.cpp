@@ -446,8 +446,9 @@ TEST_F(StaffRollTest, FramesLastFiftyMillisecondsWhateverTheSpeed)
     state->scrollSpeed = 200;   // the scroller would sleep 100 ms a tick at this speed
 
     // Timed on the performance counter: the roll paces by the tick count,
-    // which moves in steps of several milliseconds here, so a single frame
-    // may end a step early or late, but ten frames take about half a second.
+    // which moves in steps of up to 16 ms (on Windows too), so a frame may
+    // end up to a step early; ten frames still take from 340 ms on, and
+    // without the wait they would take a few.
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
@@ -458,7 +459,7 @@ TEST_F(StaffRollTest, FramesLastFiftyMillisecondsWhateverTheSpeed)
     }
     QueryPerformanceCounter(&end);
     double milliseconds = (double)(end.QuadPart - start.QuadPart) * 1000.0 / (double)frequency.QuadPart;
-    EXPECT_GE(milliseconds, 450.0);
+    EXPECT_GE(milliseconds, 340.0);
     EXPECT_LT(milliseconds, 950.0);
 }
 
