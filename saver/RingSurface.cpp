@@ -187,7 +187,8 @@ bool RingShowsBands(const SaverState *state)
 void DrawWholeRing(SaverState *state, int pitch)
 {
     SIZE display = DisplaySize();
-    ClearSurface(state->memoryDC, display.cx, display.cy);
+    RECT all = { 0, 0, display.cx, display.cy };
+    ClearSurface(state->memoryDC, all);
     SetBkMode(state->memoryDC, TRANSPARENT);
     HGDIOBJ previousFont = SelectObject(state->memoryDC, state->ring.font);
     SetTextColor(state->memoryDC, state->chooseFont.rgbColors);

@@ -197,11 +197,11 @@ int MeasureText(const char *text, int *width)
     return DisplaySize().cy / LinePitch() + EXTRA_SLOTS;
 }
 
-void ClearSurface(HDC dc, int width, int height)
+void ClearSurface(HDC dc, RECT part)
 {
     HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
     HGDIOBJ previous = SelectObject(dc, black);
-    Rectangle(dc, 0, 0, width, height);   // the default pen is black too
+    Rectangle(dc, part.left, part.top, part.right, part.bottom);   // the default pen is black too
     SelectObject(dc, previous);
     DeleteObject(black);
 }

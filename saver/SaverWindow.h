@@ -42,8 +42,8 @@ LOGFONTA SaneDisplayFont(const LOGFONTA &font, int defaultHeight, SIZE screen);
 
 // The ring turns by pointer: slot 0's buffer becomes the last slot.
 void RotateLineRing(SaverState *state);
-// Paints (0, 0)-(width, height) of a surface black, as every frame starts.
-void ClearSurface(HDC dc, int width, int height);
+// Paints a part of a surface black, as every frame starts.
+void ClearSurface(HDC dc, RECT part);
 
 // The line pitch, textHeight + verticalMargin. The settings store passes a
 // hand-edited VERTICAL_MARGIN through unchecked, so this is where it is made

@@ -94,13 +94,19 @@ void StaffRollStart()
     for (int i = 0; i < slotCount; ++i)
         state->lineSlots[i] = (char *)calloc(LINE_BUFFER_SIZE, 1);
     CopyRow(state->lineSlots[slotCount - 1], 0);
+    // Until a first frame has been shown the window may hold anything.
+    state->rollLeft = 0;
+    state->rollRight = DisplaySize().cx;
 }
 
 // Draws the ring at the current offset; the display font is selected.
 // MeasureText rewrites textHeight as it goes, which is why the pitch comes in
-// fixed for the frame.
-static void DrawRing(SaverState *state, int clientWidth, int pitch)
+// fixed for the frame. Returns the columns that the rows can have inked: their
+// measured widths with a text height of room at both sides for the overhang
+// of italic glyphs, since no font draws ink farther than a cell from its own.
+static RECT DrawRing(SaverState *state, int clientWidth, int pitch)
 {
+    RECT inked = { clientWidth, 0, 0, 0 };
     for (int i = 0; i < state->slotCount; ++i) {
         const char *text = state->lineSlots[i];
         int length = (int)strlen(text);
@@ -109,9 +115,17 @@ static void DrawRing(SaverState *state, int clientWidth, int pitch)
             int width = 0;
             MeasureText(text, &width);
             x = CentredX(clientWidth, width);
+            inked.left = x < inked.left ? x : inked.left;
+            inked.right = x + width > inked.right ? x + width : inked.right;
         }
         TextOutA(state->memoryDC, x, i * pitch - state->scrollOffset, text, length);
     }
+    if (inked.left >= inked.right)
+        return inked;
+    int room = state->textHeight;
+    inked.left = inked.left - room > 0 ? inked.left - room : 0;
+    inked.right = inked.right + room < clientWidth ? inked.right + room : clientWidth;
+    return inked;
 }
 
 // Two pixels a frame. The frame that reaches the pitch was drawn with the old
@@ -139,7 +153,10 @@ void StaffRollStep()
     RECT area = DisplayArea();
     int width = area.right - area.left;
     int height = area.bottom - area.top;
-    ClearSurface(state->memoryDC, width, height);
+    // Only the last frame's columns can hold ink: the rest is black already,
+    // on the surface and in the window.
+    RECT last = { state->rollLeft, 0, state->rollRight, height };
+    ClearSurface(state->memoryDC, last);
 
     SetBkMode(state->memoryDC, TRANSPARENT);
     const LOGFONTA *description = state->chooseFont.lpLogFont ? state->chooseFont.lpLogFont
@@ -149,13 +166,22 @@ void StaffRollStep()
     SetTextColor(state->memoryDC, state->chooseFont.rgbColors);
 
     int pitch = state->textHeight + state->verticalMargin;
-    DrawRing(state, width, pitch);
+    RECT inked = DrawRing(state, width, pitch);
     AdvanceRoll(state, pitch);
 
     SelectObject(state->memoryDC, previousFont);
     DeleteObject(font);
-    BitBlt(windowDC, area.left, area.top, width, height, state->memoryDC, 0, 0, SRCCOPY);
+    // The window differs where either frame has ink.
+    inked.top = 0;
+    inked.bottom = height;
+    RECT changed;
+    if (UnionRect(&changed, &last, &inked))
+        BitBlt(windowDC, area.left + changed.left, area.top, changed.right - changed.left, height,
+               state->memoryDC, changed.left, 0, SRCCOPY);
     ReleaseDC(state->window, windowDC);
+    bool none = IsRectEmpty(&inked) != FALSE;
+    state->rollLeft = none ? 0 : inked.left;
+    state->rollRight = none ? 0 : inked.right;
 
     // Signed difference, so that the tick count wrapping round does no harm;
     // a slow frame is not made up for.

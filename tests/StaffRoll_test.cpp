@@ -346,6 +346,35 @@ TEST_F(StaffRollTest, AFrameShowsEveryRowCentredOnePitchApartInTheBuiltInFont)
     EXPECT_TRUE(slots == ProbeGdiSlots()) << "a frame keeps a GDI object";
 }
 
+// Frames are cleared and copied only in the columns their rows can ink. Every
+// row of the roll, in every slot and then replaced by the next, must leave
+// the window as a whole frame would; what the window held before the first
+// frame goes with it.
+TEST_F(StaffRollTest, TheWindowShowsEveryRowAsAWholeFrameWould)
+{
+    Open(1200, 100);
+    StaffRollStart();
+    int pitch = state->textHeight + state->verticalMargin;
+    HDC windowDC = GetDC(state->window);
+    RECT all = { 0, 0, clientWidth, clientHeight };
+    FillRect(windowDC, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    ReleaseDC(state->window, windowDC);
+
+    std::string wide(300, 'W');
+    for (int row = 0; row <= STAFF_ROLL_ROWS; ++row) {
+        const char *text = row < STAFF_ROLL_ROWS ? StaffRollLines[row] : wide.c_str();
+        for (int i = 0; i < state->slotCount; ++i)
+            lstrcpynA(state->lineSlots[i], i % 2 ? text : "", LINE_BUFFER_SIZE);
+        state->scrollOffset = row % pitch;
+        std::vector<DWORD> expected = ExpectedFrame(pitch);
+        StaffRollStep();
+        windowDC = GetDC(state->window);
+        std::vector<DWORD> shown = Snapshot(windowDC, clientWidth, clientHeight);
+        ReleaseDC(state->window, windowDC);
+        ASSERT_EQ(0u, CountDifferences(expected, shown)) << "row " << row;
+    }
+}
+
 TEST_F(StaffRollTest, TheFirstFrameIsBlackThenTheTitleRisesCentred)
 {
     Open(640, 480);
