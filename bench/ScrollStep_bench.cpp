@@ -11,7 +11,7 @@
 //
 // The blit is GetDC, BitBlt of the whole surface and ReleaseDC, as a frame
 // reaches the window. A tick copies one frame from the lines drawn as they
-// entered the ring, as wide as the widest line on screen, so the figures can
+// entered the ring, each row only as far as its ink reaches, so the figures
 // fall below 1; drawing the lines that enter is the rest.
 // Each figure is the median of several rounds, measured in turn with the blit.
 #include "saver/LineScroller.h"
