@@ -81,7 +81,8 @@ static bool MakeBands(SaverState *state)
     ring->inkRight = (int *)calloc((size_t)state->slotCount, sizeof(int));
     ring->shownRows = display.cy > 0 ? display.cy : 0;
     ring->shownRight = (int *)malloc((size_t)(ring->shownRows + 1) * sizeof(int));
-    ring->copyRegion = (RGNDATA *)malloc(sizeof(RGNDATAHEADER) + (size_t)ring->shownRows * sizeof(RECT));
+    // Rows past shownRows (an area grown since) are copied whole, as one more rectangle at most.
+    ring->copyRegion = (RGNDATA *)malloc(sizeof(RGNDATAHEADER) + (size_t)(ring->shownRows + 1) * sizeof(RECT));
     // The window may hold anything until the first frame has been copied whole.
     ShownEverywhere(ring, display.cx);
 
@@ -218,10 +219,11 @@ static DWORD CopyRectangles(SaverState *state, RECT area, int offset, RECT *rect
         int width = 0;
         if (y < height) {
             int ink = ring->inkRight[band];
-            int shown = y < ring->shownRows ? ring->shownRight[y] : full;
-            width = ink > shown ? ink : shown;
-            if (y < ring->shownRows)
+            width = full;
+            if (y < ring->shownRows) {
+                width = ink > ring->shownRight[y] ? ink : ring->shownRight[y];
                 ring->shownRight[y] = ink;
+            }
             if (++inBand == ring->pitch) {
                 inBand = 0;
                 band = band + 1 < state->slotCount ? band + 1 : 0;

@@ -44,7 +44,7 @@ struct RingSurface {
     int *inkRight;            // per band: 1 + the rightmost column of its line's ink, or 0
     int *shownRight;          // per row of the display area: columns that may hold ink now
     int shownRows;
-    RGNDATA *copyRegion;      // room for a rectangle per row of the display area
+    RGNDATA *copyRegion;      // room for a rectangle per row of the display area, and one
 };
 
 struct SaverState {
