@@ -5,14 +5,17 @@
 #   floor    one bare whole-screen BitBlt per 10 ms tick, nothing drawn (bench/blit_floor.cpp)
 #   saver    Tavrelle.scr /s at speeds 10, 50 and 100 on a copy of the project's
 #            sources, and as the staff roll
+#   baseline another build of the saver (BASELINE, a .scr), run the same way
+#            after each speed, for a before-and-after in one run
 # Each runs SECONDS (default 20) after a warm-up. The figure is the CPU of the
 # program, its wineserver and the X server together; the ratios are to the
 # peer and to the floor of the same run.
 #
-#   scripts/cpu-compare.sh [SECONDS]
+#   scripts/cpu-compare.sh [SECONDS] [BASELINE]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 seconds=${1:-20}
+baseline=${2:+$(realpath "$2")}
 
 bash "$here/setup.sh"
 fontglide=/usr/libexec/xscreensaver/fontglide
@@ -33,6 +36,8 @@ trap 'wineserver -k 2>/dev/null || true; stop_private_display' EXIT
 rm -rf "$case_dir"
 mkdir -p "$case_dir/texts"
 cp "$build_dir/Tavrelle.scr" "$build_dir/bench/blit_floor.exe" "$case_dir/"
+# The saver reads the settings file named after itself.
+[ -n "$baseline" ] && cp "$baseline" "$case_dir/Baseline.scr"
 for part in framework saver library settings; do
     cp "$repo_root/$part"/*.cpp "$repo_root/$part"/*.h "$case_dir/texts/"
 done
@@ -95,8 +100,13 @@ for speed in 10 50 100 staffroll; do
     if [ "$speed" = staffroll ]; then folder=; name=saver-staffroll; fi
     printf '[SYSTEM]\r\nTEXT_FOLDER=%s\r\nSCROLL_SPEED=%s\r\nDISPLAY_ORDER=0\r\nDISPLAY_FILE_KIND=2\r\n' \
         "$folder" "${speed/staffroll/100}" >"$case_dir/Tavrelle.ini"
-    cpu=$(measure_wine 'Tavrelle.scr /s' ./Tavrelle.scr /s)
-    echo "cpu $name $(seconds_of "$cpu") s"
-    echo "ratio $name/peer $(ratio "$cpu" "$peer_cpu")"
-    echo "ratio $name/floor $(ratio "$cpu" "$floor_cpu")"
+    cp "$case_dir/Tavrelle.ini" "$case_dir/Baseline.ini"
+    for program in Tavrelle ${baseline:+Baseline}; do
+        label=$name
+        [ "$program" = Baseline ] && label=baseline-${name#saver-}
+        cpu=$(measure_wine "$program.scr /s" "./$program.scr" /s)
+        echo "cpu $label $(seconds_of "$cpu") s"
+        echo "ratio $label/peer $(ratio "$cpu" "$peer_cpu")"
+        echo "ratio $label/floor $(ratio "$cpu" "$floor_cpu")"
+    done
 done
