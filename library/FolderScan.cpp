@@ -348,21 +348,18 @@ void BuildLibrary()
 
 LibraryScan *StartLibraryScan()
 {
-    SaverState *state = GetSaverState();
-    FolderWalk *walk = SettingsWalk(state);
-    if (walk) {
-        uintptr_t thread = _beginthreadex(NULL, 0, WalkOnWorker, walk, 0, NULL);
-        if (thread) {
-            LibraryScan *scan = (LibraryScan *)malloc(sizeof(LibraryScan));
-            scan->walk = walk;
-            scan->thread = (HANDLE)thread;
-            return scan;
-        }
-        RunWalk(walk);   // no thread to be had: the walk blocks, as BuildLibrary does
+    FolderWalk *walk = SettingsWalk(GetSaverState());
+    LibraryScan *scan = walk ? (LibraryScan *)malloc(sizeof(LibraryScan)) : NULL;
+    uintptr_t thread = scan ? _beginthreadex(NULL, 0, WalkOnWorker, walk, 0, NULL) : 0;
+    if (thread) {
+        scan->walk = walk;
+        scan->thread = (HANDLE)thread;
+        return scan;
     }
-    EmptyLibrary(state);
+    free(scan);
     if (walk)
-        AppendToLibrary(state, walk);
+        DiscardWalk(walk);
+    BuildLibrary();   // nothing to walk, or no thread to be had: the walk blocks
     return NULL;
 }
 

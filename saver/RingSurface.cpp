@@ -245,7 +245,6 @@ void ShowBandsAt(SaverState *state, HDC windowDC, int offset)
 {
     RingSurface *ring = &state->ring;
     RECT area = DisplayArea();
-    int height = area.bottom - area.top;
     // The ring is taller than the area by more than a pitch, so the rows
     // shown, from slot 0's band on, end within the second copy of the bands.
     int start = ring->head * ring->pitch + offset;
@@ -255,24 +254,20 @@ void ShowBandsAt(SaverState *state, HDC windowDC, int offset)
     DWORD count = CopyRectangles(state, area, offset, rects);
     if (count == 0)
         return;
-    int width = 0;
-    for (DWORD i = 0; i < count; ++i)
-        width = rects[i].right - area.left > width ? rects[i].right - area.left : width;
-    if (count == 1) {
-        BitBlt(windowDC, area.left, rects[0].top, width, rects[0].bottom - rects[0].top,
-               ring->bandsDC, 0, start + rects[0].top - area.top, SRCCOPY);
-        return;
-    }
+    RECT bound = rects[0];
+    for (DWORD i = 1; i < count; ++i)
+        UnionRect(&bound, &bound, &rects[i]);
     region->rdh.dwSize = sizeof(RGNDATAHEADER);
     region->rdh.iType = RDH_RECTANGLES;
     region->rdh.nCount = count;
     region->rdh.nRgnSize = count * sizeof(RECT);
-    SetRect(&region->rdh.rcBound, area.left, rects[0].top, area.left + width, rects[count - 1].bottom);
+    region->rdh.rcBound = bound;
     HRGN clip = ExtCreateRegion(NULL, sizeof(RGNDATAHEADER) + count * sizeof(RECT), region);
     // Without the region the copy is still right, only wider.
     if (clip)
         SelectClipRgn(windowDC, clip);
-    BitBlt(windowDC, area.left, area.top, width, height, ring->bandsDC, 0, start, SRCCOPY);
+    BitBlt(windowDC, bound.left, bound.top, bound.right - bound.left, bound.bottom - bound.top,
+           ring->bandsDC, 0, start + bound.top - area.top, SRCCOPY);
     if (clip) {
         SelectClipRgn(windowDC, NULL);
         DeleteObject(clip);

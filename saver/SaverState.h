@@ -86,7 +86,7 @@ struct SaverState {
     RingSurface ring;
     LibraryScan *libraryScan;      // the library walk under way, or NULL
     TextDecoder fileDecoder;       // how currentFile is read; set anew by every file opened
-    int rollLeft, rollRight;       // the columns the last staff roll frame can have inked
+    RECT rollInked;                // the columns, all rows tall, the last staff roll frame can have inked
 };
 
 SaverState *GetSaverState();

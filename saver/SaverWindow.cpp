@@ -20,14 +20,6 @@ enum { MAX_LINE_PITCH = (1 << 27) - 1 };
 
 static const char MEASURE_SAMPLE[] = "DUMY";
 
-SIZE ClientSize(HWND window)
-{
-    RECT client = { 0, 0, 0, 0 };
-    GetClientRect(window, &client);
-    SIZE size = { client.right - client.left, client.bottom - client.top };
-    return size;
-}
-
 RECT DisplayAreaWithin(RECT clientOnScreen, RECT primaryMonitor)
 {
     RECT area = { 0, 0, clientOnScreen.right - clientOnScreen.left,

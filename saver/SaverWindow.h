@@ -19,9 +19,6 @@ void FreeSaver();
 // Returns the slot count for the current client height.
 int MeasureText(const char *text, int *width);
 void FreeStringArray(char **array, int n);
-// The width and height of a window's client area.
-SIZE ClientSize(HWND window);
-
 // Where the text goes, in window's client coordinates. A full-screen window
 // covers every monitor, but the text runs on the primary monitor alone, as if
 // it were the whole screen: when the client area holds the whole primary

@@ -95,33 +95,38 @@ void StaffRollStart()
         state->lineSlots[i] = (char *)calloc(LINE_BUFFER_SIZE, 1);
     CopyRow(state->lineSlots[slotCount - 1], 0);
     // Until a first frame has been shown the window may hold anything.
-    state->rollLeft = 0;
-    state->rollRight = DisplaySize().cx;
+    SIZE display = DisplaySize();
+    SetRect(&state->rollInked, 0, 0, display.cx, display.cy);
 }
 
-// Draws the ring at the current offset; the display font is selected.
-// MeasureText rewrites textHeight as it goes, which is why the pitch comes in
-// fixed for the frame. Returns the columns that the rows can have inked: their
-// measured widths with a text height of room at both sides for the overhang
-// of italic glyphs, since no font draws ink farther than a cell from its own.
-static RECT DrawRing(SaverState *state, int clientWidth, int pitch)
+// Draws the ring at the current offset; the display font is selected, and the
+// rows are measured in it as MeasureText measures them (padding included).
+// Returns the columns, all rows tall, that the rows can
+// have inked (empty when none): their measured widths with a text height of
+// room at both sides for the overhang of italic glyphs, since no font draws
+// ink farther than a cell from its own.
+static RECT DrawRing(SaverState *state, SIZE client, int pitch)
 {
-    RECT inked = { clientWidth, 0, 0, 0 };
+    int clientWidth = client.cx;
+    RECT inked = { clientWidth, 0, 0, client.cy };
     for (int i = 0; i < state->slotCount; ++i) {
         const char *text = state->lineSlots[i];
         int length = (int)strlen(text);
         int x = LEFT_MARGIN;
         if (length > 0) {
-            int width = 0;
-            MeasureText(text, &width);
+            SIZE extent = { 0, 0 };
+            GetTextExtentPoint32A(state->memoryDC, text, length, &extent);
+            int width = extent.cx + MEASURE_PADDING;
             x = CentredX(clientWidth, width);
             inked.left = x < inked.left ? x : inked.left;
             inked.right = x + width > inked.right ? x + width : inked.right;
         }
         TextOutA(state->memoryDC, x, i * pitch - state->scrollOffset, text, length);
     }
-    if (inked.left >= inked.right)
+    if (inked.left >= inked.right) {
+        SetRectEmpty(&inked);
         return inked;
+    }
     int room = state->textHeight;
     inked.left = inked.left - room > 0 ? inked.left - room : 0;
     inked.right = inked.right + room < clientWidth ? inked.right + room : clientWidth;
@@ -155,7 +160,7 @@ void StaffRollStep()
     int height = area.bottom - area.top;
     // Only the last frame's columns can hold ink: the rest is black already,
     // on the surface and in the window.
-    RECT last = { state->rollLeft, 0, state->rollRight, height };
+    RECT last = state->rollInked;
     ClearSurface(state->memoryDC, last);
 
     SetBkMode(state->memoryDC, TRANSPARENT);
@@ -166,22 +171,19 @@ void StaffRollStep()
     SetTextColor(state->memoryDC, state->chooseFont.rgbColors);
 
     int pitch = state->textHeight + state->verticalMargin;
-    RECT inked = DrawRing(state, width, pitch);
+    SIZE client = { width, height };
+    RECT inked = DrawRing(state, client, pitch);
     AdvanceRoll(state, pitch);
 
     SelectObject(state->memoryDC, previousFont);
     DeleteObject(font);
     // The window differs where either frame has ink.
-    inked.top = 0;
-    inked.bottom = height;
     RECT changed;
     if (UnionRect(&changed, &last, &inked))
         BitBlt(windowDC, area.left + changed.left, area.top, changed.right - changed.left, height,
                state->memoryDC, changed.left, 0, SRCCOPY);
     ReleaseDC(state->window, windowDC);
-    bool none = IsRectEmpty(&inked) != FALSE;
-    state->rollLeft = none ? 0 : inked.left;
-    state->rollRight = none ? 0 : inked.right;
+    state->rollInked = inked;
 
     // Signed difference, so that the tick count wrapping round does no harm;
     // a slow frame is not made up for.

@@ -197,6 +197,14 @@ DWORD GdiObjectCount()
     return count;
 }
 
+SIZE ClientSize(HWND window)
+{
+    RECT client = { 0, 0, 0, 0 };
+    GetClientRect(window, &client);
+    SIZE size = { client.right - client.left, client.bottom - client.top };
+    return size;
+}
+
 std::vector<DWORD> Snapshot(HDC source, int width, int height)
 {
     BITMAPINFO info = {};

@@ -65,6 +65,9 @@ private:
     HWND window;
 };
 
+// The width and height of a window's client area.
+SIZE ClientSize(HWND window);
+
 // A top-down copy of a device context's width x height area, as 0x00RRGGBB.
 std::vector<DWORD> Snapshot(HDC source, int width, int height);
 // The same of the whole primary screen.
