@@ -3,6 +3,7 @@
 // tree, measured in one run.
 #include "library/TextLibrary.h"
 #include "saver/SaverWindow.h"
+#include "bench/BenchSupport.h"
 #include "support/TestSupport.h"
 
 #include <windows.h>
@@ -73,13 +74,6 @@ int BareWalk(const char *folder)
     return files;
 }
 
-double Seconds(LARGE_INTEGER from, LARGE_INTEGER to)
-{
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return (double)(to.QuadPart - from.QuadPart) / (double)frequency.QuadPart;
-}
-
 double TimeBareWalk(const std::string &top, int *files)
 {
     LARGE_INTEGER start, end;
@@ -109,12 +103,6 @@ double TimeBuild(int kind, bool threaded, int *found)
     state->fileList = NULL;
     state->fileCount = 0;
     return Seconds(start, end);
-}
-
-double Median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 } // namespace

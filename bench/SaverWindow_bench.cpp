@@ -5,6 +5,7 @@
 // the window procedure returns from it.
 #include "framework/ScreenSaver.h"
 #include "saver/SaverWindow.h"
+#include "bench/BenchSupport.h"
 #include "support/TestSupport.h"
 
 #include <windows.h>
@@ -57,13 +58,6 @@ std::string SettingsPath()
     return path.substr(0, path.rfind('.')) + ".ini";
 }
 
-double Seconds(LARGE_INTEGER from, LARGE_INTEGER to)
-{
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return (double)(to.QuadPart - from.QuadPart) / (double)frequency.QuadPart;
-}
-
 double TimeFirstInput(const char *className, const std::string &textFolder)
 {
     WriteBytes(SettingsPath(), "[SYSTEM]\r\nTEXT_FOLDER=" + textFolder +
@@ -83,12 +77,6 @@ double TimeFirstInput(const char *className, const std::string &textFolder)
     while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE))
         ;   // the quit message that the window's end posts
     return Seconds(start, end);
-}
-
-double Median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 // Each figure is the median of several rounds, measured in turn with the blit.
 #include "saver/LineScroller.h"
 #include "saver/SaverWindow.h"
+#include "bench/BenchSupport.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -39,12 +40,6 @@ double Now()
     LARGE_INTEGER counter;
     QueryPerformanceCounter(&counter);
     return (double)counter.QuadPart / (double)frequency.QuadPart;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // A source file like the ones the saver shows: indented with tabs, lines of
