@@ -42,9 +42,10 @@ ScreenInk ReadScreen(int width, int height)
 
 TEST(StaffRollScreen, StartsBlackThenTheTitleRisesCentredInGreen)
 {
-    // A copy of its own, so that no settings file can name a text folder.
+    // A copy of its own, under a name of its own, so that no settings file
+    // (beside it or the per-user one of that name) can name a text folder.
     TempFolder folder;
-    std::string program = folder / "Tavrelle.scr";
+    std::string program = folder / "StaffRollScreen.scr";
     ASSERT_TRUE(CopyFileA(ScreenSaverPath().c_str(), program.c_str(), FALSE));
 
     SetCursorPos(400, 400);

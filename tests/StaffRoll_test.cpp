@@ -507,9 +507,10 @@ double MillisecondsSince(const LARGE_INTEGER &start)
 // The fifty milliseconds count from the frame's start: a frame whose drawing
 // takes most of them, or more, is not followed by a whole frame's sleep. The
 // ring is made long, every slot holding a row, so that measuring and drawing
-// the rows is slow; the drawing's cost is what measuring and drawing the same
-// rows takes here. The least of several rounds is compared, as load only
-// ever adds to a time.
+// the rows is slow, and longer still on a machine where that takes under 40
+// ms; the drawing's cost is what measuring and drawing the same rows the way
+// the roll does takes here. The least of several rounds is compared, as load
+// only ever adds to a time.
 TEST_F(StaffRollTest, TheFrameTimeCountsFromTheFramesStart)
 {
     Open(640, 480);
@@ -517,31 +518,41 @@ TEST_F(StaffRollTest, TheFrameTimeCountsFromTheFramesStart)
     std::string row;
     for (int i = 0; i < 8; ++i)
         row += StaffRollLines[65];
-    FreeStringArray(state->lineSlots, state->slotCount);
-    state->slotCount = 400;
-    state->lineSlots = (char **)calloc((size_t)state->slotCount, sizeof(char *));
-    for (int i = 0; i < state->slotCount; ++i) {
-        state->lineSlots[i] = (char *)calloc(LINE_BUFFER_SIZE, 1);
-        lstrcpynA(state->lineSlots[i], row.c_str(), LINE_BUFFER_SIZE);
-    }
+    auto fillRing = [&](int slots) {
+        FreeStringArray(state->lineSlots, state->slotCount);
+        state->slotCount = slots;
+        state->lineSlots = (char **)calloc((size_t)state->slotCount, sizeof(char *));
+        for (int i = 0; i < state->slotCount; ++i) {
+            state->lineSlots[i] = (char *)calloc(LINE_BUFFER_SIZE, 1);
+            lstrcpynA(state->lineSlots[i], row.c_str(), LINE_BUFFER_SIZE);
+        }
+    };
+    auto drawRows = [&]() {
+        LARGE_INTEGER start;
+        QueryPerformanceCounter(&start);
+        HFONT font = CreateFontIndirectA(state->chooseFont.lpLogFont);
+        HGDIOBJ previous = SelectObject(state->memoryDC, font);
+        for (int i = 0; i < state->slotCount; ++i) {
+            SIZE extent = { 0, 0 };
+            int length = (int)strlen(state->lineSlots[i]);
+            GetTextExtentPoint32A(state->memoryDC, state->lineSlots[i], length, &extent);
+            TextOutA(state->memoryDC, 0, i, state->lineSlots[i], length);
+        }
+        SelectObject(state->memoryDC, previous);
+        DeleteObject(font);
+        return MillisecondsSince(start);
+    };
+    fillRing(400);
+    while (drawRows() < 40.0 && state->slotCount < 25600)
+        fillRing(state->slotCount * 2);
+
     double leastFrame = 1e9, leastDrawing = 1e9;
     for (int round = 0; round < 6; ++round) {
         LARGE_INTEGER start;
         QueryPerformanceCounter(&start);
         StaffRollStep();
         leastFrame = std::min(leastFrame, MillisecondsSince(start));
-
-        QueryPerformanceCounter(&start);
-        HFONT font = CreateFontIndirectA(state->chooseFont.lpLogFont);
-        HGDIOBJ previous = SelectObject(state->memoryDC, font);
-        for (int i = 0; i < state->slotCount; ++i) {
-            int unused = 0;
-            MeasureText(state->lineSlots[i], &unused);
-            TextOutA(state->memoryDC, 0, i, state->lineSlots[i], (int)strlen(state->lineSlots[i]));
-        }
-        SelectObject(state->memoryDC, previous);
-        DeleteObject(font);
-        leastDrawing = std::min(leastDrawing, MillisecondsSince(start));
+        leastDrawing = std::min(leastDrawing, drawRows());
     }
     ASSERT_GE(leastDrawing, 25.0) << "the frame must take a good part of the fifty milliseconds";
     EXPECT_LT(leastFrame, std::max(50.0, leastDrawing) + 25.0) << "drawing took " << leastDrawing << " ms";
