@@ -56,13 +56,17 @@ TEST(PreviewScreen, DrawsRisingTextInItsHostUntilTheHostGoes)
         first = TakeScreenshot(area);
         green = first.AnyGreen(area);
     }
-    ASSERT_TRUE(green) << "nothing drawn in the host within 10 s";
-    EXPECT_TRUE(FindWindowExA(host->Handle(), NULL, NULL, NULL) != NULL);
-    PumpFor(1000);
-    Screenshot later = TakeScreenshot(area);
-    Rise rise = FindRise(first, later);
-    EXPECT_GE(rise.pixels, 20) << "match " << rise.match;   // two pixels every 50 ms
-    EXPECT_GE(rise.match, 0.8) << "risen by " << rise.pixels;
+    // Not an assertion: the preview's thread uses run until it ends, so the
+    // host goes and the thread is waited for whatever was seen.
+    EXPECT_TRUE(green) << "nothing drawn in the host within 10 s";
+    if (green) {
+        EXPECT_TRUE(FindWindowExA(host->Handle(), NULL, NULL, NULL) != NULL);
+        PumpFor(1000);
+        Screenshot later = TakeScreenshot(area);
+        Rise rise = FindRise(first, later);
+        EXPECT_GE(rise.pixels, 20) << "match " << rise.match;   // two pixels every 50 ms
+        EXPECT_GE(rise.match, 0.8) << "risen by " << rise.pixels;
+    }
 
     delete host;   // the preview ends with its host's window
     DWORD waited = WAIT_TIMEOUT;

@@ -336,8 +336,11 @@ TEST(TextFile, DeviceNamesAreNotOpenedAsText)
     HANDLE thread = CreateThread(NULL, 0, OpenDeviceNamesAndGoodFile, &outcome, 0, NULL);
     ASSERT_TRUE(thread != NULL);
     DWORD waited = WaitForSingleObject(thread, 10000);
-    ASSERT_EQ(WAIT_OBJECT_0, waited) << "opening a device-named file blocked";
+    // A thread still blocked would go on using outcome and the folder.
+    if (waited != WAIT_OBJECT_0)
+        TerminateThread(thread, 1);
     CloseHandle(thread);
+    ASSERT_EQ(WAIT_OBJECT_0, waited) << "opening a device-named file blocked";
     ASSERT_EQ(DEVICE_NAME_COUNT, outcome.opened.size());
     for (size_t i = 0; i < DEVICE_NAME_COUNT; ++i)
         EXPECT_EQ(0, outcome.opened[i]) << DEVICE_NAMES[i];
