@@ -1,5 +1,6 @@
 // The resources every screen saver must carry, read back as the system reads them.
 #include "resources/resource.h"
+#include "support/DialogTemplate.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -84,79 +85,6 @@ TEST(Resources, JapaneseTextsReadBackAsCodePage932)
 
 namespace {
 
-// One control of a DIALOGEX template, word for word as the dialog manager
-// reads it: the class ordinals the resource compiler writes are given their names.
-struct TemplateControl {
-    DWORD exStyle, style, id;
-    std::string className;
-};
-
-struct DialogTemplate {
-    DWORD exStyle, style;
-    std::vector<TemplateControl> controls;
-};
-
-const WORD *SkipNameOrOrdinal(const WORD *p)
-{
-    if (*p == 0xFFFF)
-        return p + 2;
-    while (*p)
-        ++p;
-    return p + 1;
-}
-
-std::string ClassName(const WORD *p)
-{
-    if (*p == 0xFFFF) {
-        const char *names[] = { "Button", "Edit", "Static", "ListBox", "ScrollBar", "ComboBox" };
-        WORD atom = p[1];
-        if (atom >= 0x80 && atom < 0x80 + sizeof names / sizeof names[0])
-            return names[atom - 0x80];
-        char text[16];
-        snprintf(text, sizeof text, "#%u", atom);
-        return text;
-    }
-    std::string name;
-    for (; *p; ++p)
-        name += *p < 0x80 ? (char)*p : '?';
-    return name;
-}
-
-// Empty when the resource is missing or not a DIALOGEX.
-DialogTemplate ReadDialogTemplate(int id)
-{
-    DialogTemplate dialog = { 0, 0, {} };
-    HMODULE module = GetModuleHandleA(NULL);
-    HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(5));
-    if (!resource)
-        return dialog;
-    const BYTE *start = (const BYTE *)LockResource(LoadResource(module, resource));
-    const WORD *p = (const WORD *)start;
-    if (p[0] != 1 || p[1] != 0xFFFF)
-        return dialog;
-    dialog.exStyle = *(const DWORD *)(p + 4);
-    dialog.style = *(const DWORD *)(p + 6);
-    WORD count = p[8];
-    p = SkipNameOrOrdinal(p + 13);      // menu
-    p = SkipNameOrOrdinal(p);           // class
-    p = SkipNameOrOrdinal(p);           // caption
-    if (dialog.style & DS_SETFONT)
-        p = SkipNameOrOrdinal(p + 3);   // point size, weight, italic and charset, face
-    for (WORD i = 0; i < count; ++i) {
-        const BYTE *item = start + (((const BYTE *)p - start + 3) & ~(size_t)3);
-        TemplateControl control;
-        control.exStyle = *(const DWORD *)(item + 4);
-        control.style = *(const DWORD *)(item + 8);
-        control.id = *(const DWORD *)(item + 20);
-        control.className = ClassName((const WORD *)(item + 24));
-        dialog.controls.push_back(control);
-        p = SkipNameOrOrdinal((const WORD *)(item + 24));   // class
-        p = SkipNameOrOrdinal(p);                            // text
-        p = (const WORD *)((const BYTE *)(p + 1) + *p);      // creation data
-    }
-    return dialog;
-}
-
 struct ControlWords {
     int id;
     const char *className;
@@ -240,7 +168,7 @@ TEST(Resources, DialogTemplatesHoldEveryStyleWordAsTheTableHasIt)
         ASSERT_EQ(want.count, dialog.controls.size());
         for (size_t i = 0; i < want.count; ++i) {
             const ControlWords &row = want.controls[i];
-            const TemplateControl &control = dialog.controls[i];
+            const TemplateItem &control = dialog.controls[i];
             SCOPED_TRACE(testing::Message() << "row " << i + 1);
             EXPECT_EQ((DWORD)row.id, control.id);
             EXPECT_STRCASEEQ(row.className, control.className.c_str());

@@ -7,6 +7,7 @@
 #include "settings/SettingsDialog.h"
 #include "settings/SettingsPath.h"
 #include "settings/SettingsStore.h"
+#include "support/DialogTemplate.h"
 #include "support/TestSupport.h"
 #include "BuildSettings.h"
 
@@ -441,63 +442,6 @@ RECT RectInDialog(HWND dialog, HWND child)
     return rect;
 }
 
-// One control as the template resource holds it. Controls change some of
-// their own style bits once made (a list without items drops its scroll bar),
-// so styles and the dropped height of the lists are read here.
-struct TemplateItem {
-    DWORD style;
-    short x, y, cx, cy;
-    DWORD id;
-};
-
-const WORD *SkipNameOrOrdinal(const WORD *p)
-{
-    if (*p == 0xFFFF)
-        return p + 2;
-    while (*p)
-        ++p;
-    return p + 1;
-}
-
-std::vector<TemplateItem> TemplateItems(WORD *dialogStyleOut = NULL)
-{
-    std::vector<TemplateItem> items;
-    HMODULE module = GetModuleHandleA(NULL);
-    HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(IDD_SETTINGS), MAKEINTRESOURCEA(5));
-    if (!resource)
-        return items;
-    const BYTE *start = (const BYTE *)LockResource(LoadResource(module, resource));
-    const WORD *p = (const WORD *)start;
-    if (p[0] != 1 || p[1] != 0xFFFF)   // DIALOGEX
-        return items;
-    DWORD style = *(const DWORD *)(p + 6);
-    if (dialogStyleOut)
-        *dialogStyleOut = (WORD)style;
-    WORD count = p[8];
-    p = SkipNameOrOrdinal(p + 13);      // menu
-    p = SkipNameOrOrdinal(p);           // class
-    p = SkipNameOrOrdinal(p);           // caption
-    if (style & DS_SETFONT)
-        p = SkipNameOrOrdinal(p + 3);   // point size, weight, italic and charset, face
-    for (WORD i = 0; i < count; ++i) {
-        size_t offset = ((const BYTE *)p - start + 3) & ~(size_t)3;
-        const BYTE *item = start + offset;
-        TemplateItem entry;
-        entry.style = *(const DWORD *)(item + 8);
-        const short *box = (const short *)(item + 12);
-        entry.x = box[0];
-        entry.y = box[1];
-        entry.cx = box[2];
-        entry.cy = box[3];
-        entry.id = *(const DWORD *)(item + 20);
-        items.push_back(entry);
-        p = SkipNameOrOrdinal((const WORD *)(item + 24));   // class
-        p = SkipNameOrOrdinal(p);                            // text
-        p = (const WORD *)((const BYTE *)(p + 1) + *p);      // creation data
-    }
-    return items;
-}
-
 TEST(SettingsDialogTemplate, DialogIsTheJapaneseCentredModalPopup)
 {
     HMODULE module = GetModuleHandleA(NULL);
@@ -539,7 +483,10 @@ TEST(SettingsDialogTemplate, DialogIsTheJapaneseCentredModalPopup)
 
 TEST(SettingsDialogTemplate, ControlsInTemplateOrderAsTheTableHasThem)
 {
-    std::vector<TemplateItem> items = TemplateItems();
+    // Controls change some of their own style bits once made (a list without
+    // items drops its scroll bar), so styles and the dropped height of the
+    // lists are read from the template.
+    std::vector<TemplateItem> items = ReadDialogTemplate(IDD_SETTINGS).controls;
     ASSERT_EQ(TEMPLATE_CONTROL_COUNT, (int)items.size());
     HWND dialog = CreateDialogParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_SETTINGS), NULL,
                                      InertDialogProc, 0);
