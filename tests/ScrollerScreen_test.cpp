@@ -67,8 +67,16 @@ Screenshot ScrollOneFile(const std::string &name, const std::string &bytes)
     SetCursorPos(500, 500);
     SaverProcess saver(program, "/s");
     EXPECT_TRUE(WaitForWindow(saver.Id(), SAVER_WINDOW_CLASS) != NULL);
-    Sleep(7000);
+    // The text reaches the top in under 4 s at full pace; a loaded machine
+    // draws fewer frames, so the shot waits for it, and a little more.
     Screenshot shot = TakeScreenshot();
+    RECT top = { shot.left, shot.top, shot.left + shot.width, shot.top + 80 };
+    for (int i = 0; i < 100 && !shot.AnyGreen(top); ++i) {
+        Sleep(200);
+        shot = TakeScreenshot();
+    }
+    Sleep(1000);
+    shot = TakeScreenshot();
     shot.Save(name + ".bmp");
     SendKeyPress(VK_SHIFT);
     EXPECT_EQ(0u, saver.WaitForExit(10000));
