@@ -8,6 +8,7 @@ export WINEARCH=win32
 export WINEDEBUG=-all
 export LANG=ja_JP.UTF-8
 export LC_ALL=ja_JP.UTF-8
+source "$repo_root/scripts/x-server.sh"
 
 ensure_wine_prefix() {
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -15,24 +16,31 @@ ensure_wine_prefix() {
         wineboot -i </dev/null >/dev/null 2>&1
         wineserver -w
     fi
-    ensure_font_replacements
+    ensure_prefix_settings
 }
 
-# The dialogs ask for the proportional "ＭＳ Ｐゴシック". Without a replacement
-# Wine falls to a monospaced face, wider than the real one, and cuts labels.
-# The monospaced "ＭＳ ゴシック" (the display font's default) is named too, so
-# that it does not depend on Wine's fallback. Safe to run again: an existing
-# prefix gets the entries once, and the check reads the prefix's own registry.
-ensure_font_replacements() {
+# What every prefix of the project sets beyond Wine's defaults. The dialogs
+# ask for the proportional "ＭＳ Ｐゴシック"; without a replacement Wine falls to
+# a monospaced face, wider than the real one, and cuts labels. The monospaced
+# "ＭＳ ゴシック" (the display font's default) is named too, so that it does not
+# depend on Wine's fallback. Windows are unmanaged: with no window manager
+# (Xvfb) Wine waits two seconds for one whenever a managed window is hidden
+# or destroyed, which is most of the time of the dialog and screen tests.
+# Safe to run again: the entries are imported once, and the check reads the
+# prefix's own registry.
+ensure_prefix_settings() {
     if grep -q '^"MS PGothic"="IPAPGothic"' "$WINEPREFIX/user.reg" 2>/dev/null &&
-       grep -q '^"MS Gothic"="IPAGothic"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+       grep -q '^"MS Gothic"="IPAGothic"' "$WINEPREFIX/user.reg" 2>/dev/null &&
+       grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
         return
     fi
-    local reg="$WINEPREFIX/tavrelle-fonts.reg"
+    local reg="$WINEPREFIX/tavrelle-settings.reg"
     printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
         '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
         '"ＭＳ Ｐゴシック"="IPAPGothic"' '"MS PGothic"="IPAPGothic"' \
-        '"ＭＳ ゴシック"="IPAGothic"' '"MS Gothic"="IPAGothic"' |
+        '"ＭＳ ゴシック"="IPAGothic"' '"MS Gothic"="IPAGothic"' '' \
+        '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' \
+        '"Managed"="N"' |
         { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } > "$reg"
     wine reg import "$(winepath -w "$reg")" </dev/null >/dev/null 2>&1
     rm -f "$reg"
@@ -46,22 +54,12 @@ ensure_display() {
     if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
         return
     fi
-    local n
-    for n in $(seq 90 120); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 "${XVFB_SIZE:-1280x1024x24}" -nolisten tcp >/dev/null 2>&1 &
-        private_xvfb_pid=$!
-        export DISPLAY=":$n"
-        local tries
-        for tries in $(seq 50); do
-            xdpyinfo >/dev/null 2>&1 && return
-            sleep 0.1
-        done
-        kill "$private_xvfb_pid" 2>/dev/null
-        private_xvfb_pid=
-    done
-    echo "cannot start Xvfb" >&2
-    return 1
+    if ! start_x_server Xvfb -screen 0 "${XVFB_SIZE:-1280x1024x24}" -nolisten tcp; then
+        echo "cannot start Xvfb" >&2
+        return 1
+    fi
+    private_xvfb_pid=$x_pid
+    export DISPLAY=$x_display
 }
 
 stop_private_display() {

@@ -296,6 +296,10 @@ INT_PTR CALLBACK DrivenAboutProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         return TRUE;
     }
     if (message == WM_TIMER && wParam == ENDING_TIMER) {
+        // The loop shows the box when its queue first runs dry, which may
+        // come after a tick; the safety timer ends a box never shown.
+        if (!IsWindowVisible(dialog))
+            return TRUE;
         KillTimer(dialog, ENDING_TIMER);
         PostEnding(dialog);
         return TRUE;
@@ -308,7 +312,6 @@ INT_PTR CALLBACK DrivenAboutProc(HWND dialog, UINT message, WPARAM wParam, LPARA
             LoadCursorA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDC_LINK_HAND));
         CheckLinkFonts(dialog, web, mail);
         SetTimer(dialog, SAFETY_TIMER, 5000, NULL);
-        // A timer fires only once the queue is empty, after the loop shows the box.
         if (opening.whenShown)
             SetTimer(dialog, ENDING_TIMER, 10, NULL);
         else

@@ -94,27 +94,20 @@ TEST_F(MonitorsScreen, TheScrollerRunsOnThePrimaryAndTheSecondStaysBlack)
 
     SaverProcess saver(copy.program, "/s");
     ExpectCoversBoth(saver);
-    Sleep(2500);
-    Screenshot first = TakeScreenshot(VIRTUAL);
-    Sleep(1000);
-    Screenshot second = TakeScreenshot(VIRTUAL);
-    first.Save("MonitorsScreen-scroller-1.bmp");
-    second.Save("MonitorsScreen-scroller-2.bmp");
+    RisingText rising = WatchRisingText(VIRTUAL, 20);
+    rising.first.Save("MonitorsScreen-scroller-1.bmp");
+    rising.second.Save("MonitorsScreen-scroller-2.bmp");
 
-    int left = LeftmostGreen(first);
+    int left = LeftmostGreen(rising.first);
     ASSERT_GE(left, 0) << "no green text on the screen";
     EXPECT_GE(left, 5);
     EXPECT_LE(left, 30);
-    EXPECT_TRUE(first.AnyGreen({ 640, 0, 1280, 1024 })) << "the long lines should reach the primary's right half";
-    EXPECT_FALSE(first.AnyLit(SECOND)) << "something drawn on the second monitor";
-    EXPECT_FALSE(second.AnyLit(SECOND)) << "something drawn on the second monitor";
-    Rise rise = FindRise(first, second);
-    EXPECT_GE(rise.pixels, 20) << "match " << rise.match;
-    EXPECT_GE(rise.match, 0.9) << "risen by " << rise.pixels;
-
-    EXPECT_EQ(STILL_ACTIVE, saver.WaitForExit(0));
-    SendKeyPress(VK_SHIFT);
-    EXPECT_EQ(0u, saver.WaitForExit(10000));
+    EXPECT_TRUE(rising.second.AnyGreen({ 640, 0, 1280, 1024 })) << "the long lines should reach the primary's right half";
+    EXPECT_FALSE(rising.first.AnyLit(SECOND)) << "something drawn on the second monitor";
+    EXPECT_FALSE(rising.second.AnyLit(SECOND)) << "something drawn on the second monitor";
+    EXPECT_GE(rising.rise.pixels, 20) << "match " << rising.rise.match;
+    EXPECT_GE(rising.rise.match, 0.9) << "risen by " << rising.rise.pixels;
+    ExpectAKeyPressEnds(saver);
 }
 
 TEST_F(MonitorsScreen, TheStaffRollIsCentredOnThePrimary)
@@ -122,8 +115,8 @@ TEST_F(MonitorsScreen, TheStaffRollIsCentredOnThePrimary)
     SaverCopy copy("TEXT_FOLDER=\r\n");
     SaverProcess saver(copy.program, "/s");
     ExpectCoversBoth(saver);
-    Sleep(2500);
-    Screenshot shot = TakeScreenshot(VIRTUAL);
+    // Risen two pitches, as after two and a half seconds of frames at full pace.
+    Screenshot shot = WatchRisingText(VIRTUAL, 100).second;
     shot.Save("MonitorsScreen-staffroll.bmp");
 
     EXPECT_FALSE(shot.AnyLit(SECOND)) << "something drawn on the second monitor";

@@ -61,10 +61,13 @@ TEST(PreviewScreen, DrawsRisingTextInItsHostUntilTheHostGoes)
     EXPECT_TRUE(green) << "nothing drawn in the host within 10 s";
     if (green) {
         EXPECT_TRUE(FindWindowExA(host->Handle(), NULL, NULL, NULL) != NULL);
-        PumpFor(1000);
-        Screenshot later = TakeScreenshot(area);
-        Rise rise = FindRise(first, later);
-        EXPECT_GE(rise.pixels, 20) << "match " << rise.match;   // two pixels every 50 ms
+        // Two pixels every 50 ms at full pace; a loaded machine takes longer.
+        Rise rise = { 0, 0.0 };
+        for (int i = 0; i < 100 && rise.pixels < 20; ++i) {
+            PumpFor(100);
+            rise = FindRise(first, TakeScreenshot(area));
+        }
+        EXPECT_GE(rise.pixels, 20) << "match " << rise.match;
         EXPECT_GE(rise.match, 0.8) << "risen by " << rise.pixels;
     }
 

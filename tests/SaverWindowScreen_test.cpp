@@ -1,7 +1,8 @@
-// The built screen saver run full screen over a tree whose walk takes well
-// over a second, against the same over an empty folder: the window must not
+// The built screen saver run full screen over a tree whose walk takes many
+// seconds, against the same over an empty folder: the window must not
 // wait for the walk, and neither must a key press.
 #include "framework/ScreenSaver.h"
+#include "support/BigTree.h"
 #include "support/SaverProcess.h"
 #include "support/TestSupport.h"
 
@@ -12,31 +13,6 @@
 
 #ifdef TAVRELLE_BIG_TREE_UNIX_PATH
 namespace {
-
-// Milliseconds a plain recursive listing of the tree takes here.
-DWORD WalkTime(const std::string &folder, int *files)
-{
-    DWORD start = GetTickCount();
-    std::vector<std::string> pending(1, folder);
-    while (!pending.empty()) {
-        std::string top = pending.back();
-        pending.pop_back();
-        WIN32_FIND_DATAA entry;
-        HANDLE listing = FindFirstFileA((top + "\\*.*").c_str(), &entry);
-        if (listing == INVALID_HANDLE_VALUE)
-            continue;
-        do {
-            if (!strcmp(entry.cFileName, ".") || !strcmp(entry.cFileName, ".."))
-                continue;
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                pending.push_back(top + "\\" + entry.cFileName);
-            else
-                ++*files;
-        } while (FindNextFileA(listing, &entry));
-        FindClose(listing);
-    }
-    return GetTickCount() - start;
-}
 
 struct SaverRun {
     DWORD window;   // from the start to a visible window in front
@@ -85,31 +61,29 @@ SaverRun RunOver(const TempFolder &home, const std::string &textFolder)
 
 TEST(SaverWindowScreen, NeitherTheWindowNorAKeyPressWaitsForAHugeWalk)
 {
-    const std::string tree = UnixToDosPath(TAVRELLE_BIG_TREE_UNIX_PATH);
-    int files = 0;
-    WalkTime(tree, &files);   // the first listing fills the caches
-    ASSERT_EQ(200000, files) << "the tree is made by ctest's library_big fixture";
-    files = 0;
-    const DWORD walk = WalkTime(tree, &files);
-    ASSERT_GT(walk, 800u) << "the tree is too small to show anything here";
-
     TempFolder home;
     ASSERT_TRUE(CopyFileA(ScreenSaverPath().c_str(), (home / "WalkScreen.scr").c_str(), FALSE));
     MakeFolder(home / "empty");
     // The empty folder first, so that its run pays for a cold start.
     const SaverRun empty = RunOver(home, home / "empty");
+    // A walk many times longer than a whole run over nothing takes here, so
+    // that a window or an exit that waited for it could not pass for noise.
+    DWORD walk = 0;
+    const std::string tree = FolderWalkedInAtLeast(UnixToDosPath(TAVRELLE_BIG_TREE_UNIX_PATH),
+                                                   4 * (empty.window + empty.exit) + 2000, &walk);
+    ASSERT_FALSE(tree.empty()) << "the tree is made by ctest's library_big fixture";
     const SaverRun big = RunOver(home, tree);
     EXPECT_EQ(0u, empty.code);
     EXPECT_EQ(0u, big.code);
     EXPECT_TRUE(big.black) << "nothing is drawn while the walk runs";
-    // Under Wine without a window manager a close alone takes about two
-    // seconds, so the runs are compared, not timed.
+    // Starting and ending a process under Wine takes a time of its own, so
+    // the runs are compared, not timed.
     EXPECT_LT((int)big.window - (int)empty.window, (int)walk / 2)
         << "window after " << big.window << " ms against " << empty.window << " ms; walk " << walk << " ms";
     EXPECT_LT((int)big.exit - (int)empty.exit, (int)walk / 2)
         << "exit after " << big.exit << " ms against " << empty.exit << " ms; walk " << walk << " ms";
-    fprintf(stderr, "walk %lu ms; window %lu / %lu ms, exit %lu / %lu ms (tree / empty)\n",
-            (unsigned long)walk, (unsigned long)big.window, (unsigned long)empty.window,
+    fprintf(stderr, "walk of %s at least %lu ms; window %lu / %lu ms, exit %lu / %lu ms (tree / empty)\n",
+            tree.c_str(), (unsigned long)walk, (unsigned long)big.window, (unsigned long)empty.window,
             (unsigned long)big.exit, (unsigned long)empty.exit);
 }
 #endif

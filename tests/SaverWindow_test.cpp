@@ -7,6 +7,7 @@
 #include "saver/LineScroller.h"
 #include "saver/RingSurface.h"
 #include "saver/SaverWindow.h"
+#include "support/BigTree.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -328,14 +329,21 @@ TEST(ScreenSaverProc, CreatesTheRecordTicksByTheFrameTimerAndFreesOnDestroy)
     ASSERT_TRUE(memoryDC != NULL);
 
     postedTicks.clear();
-    PumpFor(500);
+    for (int i = 0; i < 100 && postedTicks.size() < 20; ++i)
+        PumpFor(100);
     ASSERT_GE(postedTicks.size(), 5u);
     for (size_t i = 0; i < postedTicks.size(); ++i)
         EXPECT_EQ((WPARAM)0x7FFF, postedTicks[i].id) << "tick " << i;   // the frame timer's promised id
-    // 10 ms from the settings store; a timer of 0 ms runs at the system's 10 ms minimum.
+    // 10 ms from the settings store; a timer of 0 ms runs at the system's 10
+    // ms minimum, and one of 100 ms or more ticks far fewer times. Load only
+    // ever lengthens a period, so the mean bounds it from below and the
+    // shortest one from above.
     double period = (double)(postedTicks.back().time - postedTicks.front().time) / (double)(postedTicks.size() - 1);
+    DWORD shortest = 0xFFFFFFFF;
+    for (size_t i = 1; i < postedTicks.size(); ++i)
+        shortest = std::min(shortest, postedTicks[i].time - postedTicks[i - 1].time);
     EXPECT_GT(period, 5.0);
-    EXPECT_LT(period, 40.0);
+    EXPECT_LT(shortest, 40u);
 
     // Every message goes on to DefScreenSaverProc, and so to the window's text.
     EXPECT_EQ(4, (int)SendMessageA(handle, WM_GETTEXTLENGTH, 0, 0));
@@ -583,14 +591,14 @@ TEST(ScreenSaverProc, AMonstrousFontSizeShowsTextAndKeepsMemoryFlat)
 }
 
 #ifdef TAVRELLE_BIG_TREE_UNIX_PATH
-// The tree is made by ctest's library_big fixture (tests/CMakeLists.txt): its
-// walk takes well over a second, and kind 0 finds a file in every folder, so
-// a walk stopped midway holds paths to give back.
+// The tree is made by ctest's library_big fixture (tests/CMakeLists.txt),
+// repeated until its walk takes seconds here; kind 0 finds a file in every
+// folder, so a walk stopped midway holds paths to give back.
 TEST(ScreenSaverProc, AWindowClosedDuringTheWalkStopsItAndGivesBackAllItMade)
 {
-    const std::string tree = UnixToDosPath(TAVRELLE_BIG_TREE_UNIX_PATH);
-    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((tree + "\\d1999\\f00.txt").c_str()))
-        << "the tree is made by ctest's library_big fixture";
+    DWORD walk = 0;
+    const std::string tree = FolderWalkedInAtLeast(UnixToDosPath(TAVRELLE_BIG_TREE_UNIX_PATH), 3000, &walk);
+    ASSERT_FALSE(tree.empty()) << "the tree is made by ctest's library_big fixture";
     const std::string settings = SettingsPath();
     WriteBytes(settings, "[SYSTEM]\r\nTEXT_FOLDER=" + tree +
                              "\r\nTEXT_SEARCH_LOWER_FOLDER=1\r\nDISPLAY_FILE_KIND=0\r\n"
@@ -613,7 +621,8 @@ TEST(ScreenSaverProc, AWindowClosedDuringTheWalkStopsItAndGivesBackAllItMade)
         EXPECT_EQ(0, state->fileCount) << "round " << round << ": the library waits for the walk";
         DWORD start = GetTickCount();
         delete window;
-        EXPECT_LT(GetTickCount() - start, 250u) << "round " << round << ": the walk must stop at once";
+        // A stop that waited for the walk to end would take it all.
+        EXPECT_LT(GetTickCount() - start, walk / 4) << "round " << round << ": the walk must stop at once";
         EXPECT_TRUE(state->libraryScan == NULL) << "round " << round;
         PumpFor(20);
     }

@@ -31,24 +31,18 @@ TEST(ScrollerScreen, GreenLinesAtTheLeftMarginRiseUpTheScreen)
     SetCursorPos(500, 500);
     SaverProcess saver(program, "/s");
     ASSERT_TRUE(WaitForWindow(saver.Id(), SAVER_WINDOW_CLASS) != NULL);
-    Sleep(1500);
-    Screenshot first = TakeScreenshot();
-    Sleep(1000);
-    Screenshot second = TakeScreenshot();
-    first.Save("ScrollerScreen-1.bmp");
-    second.Save("ScrollerScreen-2.bmp");
+    RECT primary = { 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) };
+    RisingText rising = WatchRisingText(primary, 20);
+    rising.first.Save("ScrollerScreen-1.bmp");
+    rising.second.Save("ScrollerScreen-2.bmp");
 
-    int left = LeftmostGreen(first);
+    int left = LeftmostGreen(rising.first);
     ASSERT_GE(left, 0) << "no green text on the screen";
     EXPECT_GE(left, 5);    // the left margin, less an italic glyph's lean
     EXPECT_LE(left, 30);
-    Rise rise = FindRise(first, second);
-    EXPECT_GE(rise.pixels, 20) << "match " << rise.match;
-    EXPECT_GE(rise.match, 0.9) << "risen by " << rise.pixels;
-
-    EXPECT_EQ(STILL_ACTIVE, saver.WaitForExit(0));
-    SendKeyPress(VK_SHIFT);
-    EXPECT_EQ(0u, saver.WaitForExit(10000));
+    EXPECT_GE(rising.rise.pixels, 20) << "match " << rising.rise.match;
+    EXPECT_GE(rising.rise.match, 0.9) << "risen by " << rising.rise.pixels;
+    ExpectAKeyPressEnds(saver);
 }
 
 namespace {

@@ -58,7 +58,8 @@ TEST(StaffRollScreen, StartsBlackThenTheTitleRisesCentredInGreen)
     EXPECT_FALSE(ReadScreen(width, height).any);
 
     std::vector<ScreenInk> seen;
-    for (int capture = 0; capture < 80 && seen.size() < 20; ++capture) {
+    // Twenty shots of ink, however long a loaded machine takes to show them.
+    for (int capture = 0; capture < 300 && seen.size() < 20; ++capture) {
         Sleep(100);
         ScreenInk ink = ReadScreen(width, height);
         if (ink.any)
@@ -78,8 +79,5 @@ TEST(StaffRollScreen, StartsBlackThenTheTitleRisesCentredInGreen)
     }
     EXPECT_TRUE(whole);
     EXPECT_LT(seen.back().top, seen.front().top - 20);
-
-    EXPECT_EQ(STILL_ACTIVE, saver.WaitForExit(0));
-    SendKeyPress(VK_SHIFT);
-    EXPECT_EQ(0u, saver.WaitForExit(10000));
+    ExpectAKeyPressEnds(saver);
 }

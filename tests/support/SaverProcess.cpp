@@ -79,3 +79,10 @@ void SendKeyPress(WORD key)
     input[1].ki.dwFlags = KEYEVENTF_KEYUP;
     SendInput(2, input, sizeof input[0]);
 }
+
+void ExpectAKeyPressEnds(SaverProcess &saver)
+{
+    EXPECT_EQ(STILL_ACTIVE, saver.WaitForExit(0)) << "the saver ended by itself";
+    SendKeyPress(VK_SHIFT);
+    EXPECT_EQ(0u, saver.WaitForExit(10000)) << "a key press did not end the saver";
+}

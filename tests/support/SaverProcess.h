@@ -28,4 +28,7 @@ HWND WaitForWindow(DWORD process, const char *className, DWORD milliseconds = 15
 // A key pressed and released through the system's input queue.
 void SendKeyPress(WORD key);
 
+// The saver still runs, and a key press ends it with 0.
+void ExpectAKeyPressEnds(SaverProcess &saver);
+
 #endif

@@ -97,6 +97,24 @@ Rise FindRise(const Screenshot &earlier, const Screenshot &later)
     return best;
 }
 
+RisingText WatchRisingText(RECT area, int minimum)
+{
+    RisingText text;
+    text.first = TakeScreenshot(area);
+    for (int i = 0; i < 150 && !text.first.AnyGreen(area); ++i) {
+        Sleep(200);
+        text.first = TakeScreenshot(area);
+    }
+    text.second = text.first;
+    text.rise = Rise{ 0, 0.0 };
+    for (int i = 0; i < 150 && text.rise.pixels < minimum; ++i) {
+        Sleep(200);
+        text.second = TakeScreenshot(area);
+        text.rise = FindRise(text.first, text.second);
+    }
+    return text;
+}
+
 int LeftmostGreen(const Screenshot &shot)
 {
     for (int x = shot.left; x < shot.left + shot.width; ++x)

@@ -32,6 +32,15 @@ struct Rise {
 };
 Rise FindRise(const Screenshot &earlier, const Screenshot &later);
 
+// Green text rising in area, shot twice: first once green shows there, then
+// once that green has risen by at least minimum pixels. Both are waited for,
+// up to 30 seconds each, as a loaded machine draws fewer frames, not others.
+struct RisingText {
+    Screenshot first, second;
+    Rise rise;   // of second against first
+};
+RisingText WatchRisingText(RECT area, int minimum);
+
 // The screen x of the leftmost green pixel, or -1.
 int LeftmostGreen(const Screenshot &shot);
 

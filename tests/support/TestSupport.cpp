@@ -165,8 +165,8 @@ TestWindow::TestWindow(int clientWidth, int clientHeight, WNDPROC procedure)
     RegisterClassA(&windowClass);
     RECT frame = { 0, 0, clientWidth, clientHeight };
     AdjustWindowRect(&frame, WS_POPUP, FALSE);
-    // Made hidden and then shown without activation: under Wine with no window
-    // manager, destroying a window that was created visible costs two seconds.
+    // Made hidden and then shown without activation, so that it takes the
+    // focus from no window a test is watching.
     window = CreateWindowExA(0, className, "test", WS_POPUP, 0, 0,
                              frame.right - frame.left, frame.bottom - frame.top,
                              NULL, NULL, windowClass.hInstance, NULL);
