@@ -17,6 +17,7 @@
 #include "saver/LineScroller.h"
 #include "saver/SaverWindow.h"
 #include "bench/BenchSupport.h"
+#include "support/RecordLibrary.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -79,13 +80,7 @@ std::string AsUtf8(const std::string &cp932)
 void ShowOnly(const std::string &path)
 {
     SaverState *state = GetSaverState();
-    FreeStringArray(state->fileList, state->fileCount);
-    state->fileList = (char **)calloc(1, sizeof(char *));
-    state->fileList[0] = (char *)malloc(path.size() + 1);
-    memcpy(state->fileList[0], path.c_str(), path.size() + 1);
-    state->fileCount = 1;
-    state->fileIndex = 0;
-    state->fileState = OpenCurrentFile() ? Reading : NeedFile;
+    OpenLibrary({ path });
     // Until the ring is full, a frame draws fewer lines than it will.
     for (int i = 0; i < (state->slotCount + 1) * (LinePitch() + 1); ++i)
         ScrollStep();

@@ -1,9 +1,9 @@
 // The line scroller: the library's files, line by line, rising one pixel per
-// step through the line ring. Text enters only through the last slot, and the
-// ring turns by moving pointers, so a line's bytes are written once, when read,
-// and drawn once, when they enter (saver/RingSurface.h).
+// step through the line ring at the left margin. Text enters only through the
+// last slot, and the ring turns by moving pointers, so a line's bytes are
+// written once, when read, and drawn once, when they enter (saver/RingSurface.h).
 //
-// A step advances the state and makes a frame; a timer tick of several steps
+// A step takes a frame and advances the state; a timer tick of several steps
 // shows only its last frame, so the window gets one frame per tick.
 #include "saver/LineScroller.h"
 #include "saver/RingSurface.h"
@@ -62,8 +62,8 @@ int OpenCurrentFile()
     if (!state->currentFile)
         return 0;
     EnsureLineBuffers(state);
-    if (state->ring.mode == RingNotStarted)
-        StartRing(state);
+    if (!state->ring)
+        StartRing(state, LINES_AT_MARGIN);
     // An empty file stays open until the next file or FreeSaver.
     int read = ReadTextLine(state->currentFile, &state->fileDecoder,
                             state->lineSlots[state->slotCount - 1], LINE_BUFFER_SIZE, state->tabLength);
@@ -106,59 +106,35 @@ static void Advance(SaverState *state, int pitch)
     DrawLastSlot(state);
 }
 
-// The frame a tick leaves on the window: that of its last step that drew.
-struct Frame {
-    bool drawn;
-    bool fromBands;    // else it is in memoryDC
-    int bandsOffset;   // where the bands show it once the tick is over
-};
-
 // One step: the next file when one is needed, the frame at the current
-// offset, the advance. The frame is only noted when it can come from the
-// bands; otherwise it is drawn whole into memoryDC now, before the advance
-// changes the ring.
-static void Step(SaverState *state, Frame *frame)
+// offset, the advance. Returns whether it took a frame.
+static bool Step(SaverState *state, RingFrame *frame)
 {
     if (state->fileState == NeedFile) {
         state->fileIndex = state->fileIndex + 1 >= state->fileCount ? 0 : state->fileIndex + 1;
         // An entry that cannot be opened or is empty costs one step and no frame.
         if (!OpenCurrentFile())
-            return;
+            return false;
         state->fileState = Reading;
     }
-    int pitch = LinePitch();
-    frame->drawn = true;
-    // Drawn at offset pitch, the frame is followed by the turn, and the turned
-    // ring at offset 0 shows the same: slot 0 has gone above the top, and the
-    // new last slot lies below the bottom edge.
-    frame->bandsOffset = state->scrollOffset >= pitch ? 0 : state->scrollOffset;
-    frame->fromBands = RingShowsBands(state);
-    if (!frame->fromBands)
-        DrawWholeRing(state, pitch);
-    Advance(state, pitch);
+    *frame = TakeFrame(state);
+    Advance(state, RingPitch(state));
+    return true;
 }
 
-// Steps that follow a tick's last frame can only be entries that failed to
-// open, which change nothing on screen, so the bands as the tick left them
-// show its last frame.
+// A tick shows the frame of its last step that took one. Steps after it can
+// only be entries that failed to open, which change nothing on screen.
 static void RunTick(int steps)
 {
     SaverState *state = GetSaverState();
     if (state->fileCount <= 0 || !state->lineSlots || state->slotCount < 1)
         return;
-    Frame frame = { false, false, 0 };
+    RingFrame frame = { FRAME_FROM_BANDS, 0 };
+    bool taken = false;
     for (int i = 0; i < steps; ++i)
-        Step(state, &frame);
-    if (!frame.drawn)
-        return;
-
-    HDC windowDC = GetDC(state->window);
-    if (frame.fromBands) {
-        ShowBandsAt(state, windowDC, frame.bandsOffset);
-    } else {
-        ShowWholeFrame(state, windowDC);
-    }
-    ReleaseDC(state->window, windowDC);
+        taken = Step(state, &frame) || taken;
+    if (taken)
+        ShowFrame(state, frame);
 }
 
 void ScrollStep()

@@ -1,5 +1,6 @@
-// The line ring as the scroller draws it; see RingSurface.h for why bands give
-// the same frames as drawing the whole ring at every step, and when they do not.
+// The line ring and its band renderer; see RingSurface.h for why a frame
+// copied from the bands is that of drawing the whole ring, and when a frame
+// is drawn whole instead.
 #include "saver/RingSurface.h"
 #include "saver/SaverWindow.h"
 #include "saver/TextFile.h"
@@ -7,11 +8,83 @@
 #include <stdlib.h>
 #include <string.h>
 
-// Rows of room above and below a line in the scratch surface: ink that lies
-// farther than a whole text cell from its own cell is not drawn by any font.
-static int ScratchRoom(const SaverState *state)
+static const char MEASURE_SAMPLE[] = "DUMY";
+
+// The columns of a row that hold ink, or may: none when left >= right.
+struct Span {
+    int left, right;
+};
+
+// One slot's line as its band holds it.
+struct Band {
+    int x;        // where the line starts: the ring's placement of it
+    Span ink;     // the columns of its ink within the band
+    bool inkOut;  // ink above or below the band
+};
+
+struct RingSurface {
+    LinePlacement placement;
+    int wholeForRun;        // WHOLE_TURNED_FONT or WHOLE_NO_BANDS, else FRAME_FROM_BANDS
+    HFONT font;             // the display font, made once for the run
+    COLORREF colour;
+    int pitch;
+    int slots;              // slotCount when started
+    int head;               // the band that holds slot 0
+    RECT area;              // the display area, in the window's client coordinates
+    Band *bands;            // slots of them
+    int bandsInkOut;        // how many bands have inkOut set
+    // The bands and what copying from them needs; all null when frames are drawn whole for the run.
+    HDC bandsDC;            // holds bandsBitmap: slots bands of pitch rows, twice
+    HBITMAP bandsBitmap;
+    HDC scratchDC;          // holds scratchBitmap: one line, room rows of space above and below
+    HBITMAP scratchBitmap;
+    DWORD *scratchPixels;   // top-down 0x00RRGGBB, owned by scratchBitmap
+    int room;
+    int scratchRows;
+    Span *shown;            // per row of the display area: the columns that may hold ink now
+    RGNDATA *copyRegion;    // room for a rectangle per row of the display area
+};
+
+static int AreaWidth(const RingSurface *ring)
 {
-    return state->textHeight > 1 ? state->textHeight : 1;
+    return ring->area.right - ring->area.left;
+}
+
+static int AreaHeight(const RingSurface *ring)
+{
+    return ring->area.bottom - ring->area.top;
+}
+
+int CentredX(int clientWidth, int measuredWidth)
+{
+    return (clientWidth - measuredWidth) / 2 + LEFT_MARGIN;
+}
+
+// An empty line is not measured: it draws nothing wherever it stands.
+static int LineX(SaverState *state, const char *text)
+{
+    if (state->ring->placement != LINES_CENTRED || !text[0])
+        return LEFT_MARGIN;
+    int measured = 0;
+    MeasureText(text, &measured);
+    return CentredX(AreaWidth(state->ring), measured);
+}
+
+void SizeLineRing(SaverState *state)
+{
+    FreeRing(state);
+    FreeStringArray(state->lineSlots, state->slotCount);
+    int width = 0;
+    state->slotCount = MeasureText(MEASURE_SAMPLE, &width);
+    state->lineSlots = (char **)calloc((size_t)state->slotCount, sizeof(char *));
+}
+
+static void ShownEverywhere(RingSurface *ring)
+{
+    for (int y = 0; ring->shown && y < AreaHeight(ring); ++y) {
+        ring->shown[y].left = 0;
+        ring->shown[y].right = AreaWidth(ring);
+    }
 }
 
 static void FreeBands(RingSurface *ring)
@@ -24,70 +97,56 @@ static void FreeBands(RingSurface *ring)
         DeleteDC(ring->scratchDC);
     if (ring->scratchBitmap)
         DeleteObject(ring->scratchBitmap);
-    free(ring->inkOut);
-    free(ring->inkRight);
-    free(ring->shownRight);
+    free(ring->shown);
     free(ring->copyRegion);
-    ring->inkRight = NULL;
-    ring->shownRight = NULL;
-    ring->shownRows = 0;
-    ring->copyRegion = NULL;
     ring->bandsDC = NULL;
     ring->bandsBitmap = NULL;
     ring->scratchDC = NULL;
     ring->scratchBitmap = NULL;
     ring->scratchPixels = NULL;
-    ring->inkOut = NULL;
-    ring->bandsInkOut = 0;
+    ring->shown = NULL;
+    ring->copyRegion = NULL;
 }
 
-static void ShownEverywhere(RingSurface *ring, int width)
-{
-    for (int y = 0; ring->shownRight && y < ring->shownRows; ++y)
-        ring->shownRight[y] = width;
-}
-
-// The bands are compatible with the window, as the bare frame copy is; the
+// The bands are compatible with the window, as a bare frame copy is; the
 // scratch is a DIB section, so that its ink can be read without a copy.
+// False, with nothing made, when the bands cannot serve this ring.
 static bool MakeBands(SaverState *state)
 {
-    RingSurface *ring = &state->ring;
-    SIZE display = DisplaySize();
-    // Every band twice, the second copy one ring further down, so that the
-    // rows of any frame lie together and one block transfer shows them.
-    int rows = 2 * state->slotCount * ring->pitch;
-    ring->scratchRows = ring->pitch + 2 * ScratchRoom(state);
-    if (display.cx < 1 || rows < 1)
+    RingSurface *ring = state->ring;
+    int width = AreaWidth(ring);
+    int height = AreaHeight(ring);
+    // A frame's rows start at head * pitch + offset, the offset up to pitch + 1
+    // (the staff roll's), and run for the area's height: within the second
+    // copy of the bands only while the ring is a frame and a pitch tall.
+    long long ringRows = (long long)ring->slots * ring->pitch;
+    if (width < 1 || height < 1 || ring->pitch > MAX_BAND_PITCH || ringRows < (long long)height + ring->pitch + 1)
         return false;
+    // Ink farther than a whole text cell from its own cell is drawn by no upright font.
+    ring->room = state->textHeight > 1 ? state->textHeight : 1;
+    ring->scratchRows = ring->pitch + 2 * ring->room;
 
     BITMAPINFO scratchInfo;
     ZeroMemory(&scratchInfo, sizeof scratchInfo);
     scratchInfo.bmiHeader.biSize = sizeof scratchInfo.bmiHeader;
-    scratchInfo.bmiHeader.biWidth = display.cx;
+    scratchInfo.bmiHeader.biWidth = width;
     scratchInfo.bmiHeader.biHeight = -ring->scratchRows;   // top-down
     scratchInfo.bmiHeader.biPlanes = 1;
     scratchInfo.bmiHeader.biBitCount = 32;
     scratchInfo.bmiHeader.biCompression = BI_RGB;
 
     HDC windowDC = GetDC(state->window);
-    ring->bandsBitmap = CreateCompatibleBitmap(windowDC, display.cx, rows);
+    ring->bandsBitmap = CreateCompatibleBitmap(windowDC, width, (int)(2 * ringRows));
     ring->bandsDC = CreateCompatibleDC(windowDC);
     void *pixels = NULL;
     ring->scratchBitmap = CreateDIBSection(windowDC, &scratchInfo, DIB_RGB_COLORS, &pixels, NULL, 0);
     ring->scratchPixels = (DWORD *)pixels;
     ring->scratchDC = CreateCompatibleDC(windowDC);
     ReleaseDC(state->window, windowDC);
-    ring->inkOut = (unsigned char *)calloc((size_t)state->slotCount, 1);
-    ring->inkRight = (int *)calloc((size_t)state->slotCount, sizeof(int));
-    ring->shownRows = display.cy > 0 ? display.cy : 0;
-    ring->shownRight = (int *)malloc((size_t)(ring->shownRows + 1) * sizeof(int));
-    // Rows past shownRows (an area grown since) are copied whole, as one more rectangle at most.
-    ring->copyRegion = (RGNDATA *)malloc(sizeof(RGNDATAHEADER) + (size_t)(ring->shownRows + 1) * sizeof(RECT));
-    // The window may hold anything until the first frame has been copied whole.
-    ShownEverywhere(ring, display.cx);
-
+    ring->shown = (Span *)malloc((size_t)height * sizeof(Span));
+    ring->copyRegion = (RGNDATA *)malloc(sizeof(RGNDATAHEADER) + (size_t)height * sizeof(RECT));
     if (!ring->bandsBitmap || !ring->bandsDC || !ring->scratchBitmap || !ring->scratchPixels ||
-        !ring->scratchDC || !ring->inkOut || !ring->inkRight || !ring->shownRight || !ring->copyRegion) {
+        !ring->scratchDC || !ring->shown || !ring->copyRegion) {
         FreeBands(ring);
         return false;
     }
@@ -96,162 +155,221 @@ static bool MakeBands(SaverState *state)
     SelectObject(ring->scratchDC, ring->scratchBitmap);
     SelectObject(ring->scratchDC, ring->font);
     SetBkMode(ring->scratchDC, TRANSPARENT);
-    SetTextColor(ring->scratchDC, state->chooseFont.rgbColors);
+    SetTextColor(ring->scratchDC, ring->colour);
+    // The window may hold anything until a first frame has been copied.
+    ShownEverywhere(ring);
     return true;
 }
 
-static bool InkInRows(const RingSurface *ring, int width, int firstRow, int endRow)
+static bool InkInRows(const RingSurface *ring, int firstRow, int endRow)
 {
-    const DWORD *p = ring->scratchPixels + (size_t)firstRow * (size_t)width;
-    const DWORD *end = ring->scratchPixels + (size_t)endRow * (size_t)width;
+    size_t width = (size_t)AreaWidth(ring);
+    const DWORD *p = ring->scratchPixels + (size_t)firstRow * width;
+    const DWORD *end = ring->scratchPixels + (size_t)endRow * width;
     for (; p < end; ++p)
         if (*p & 0x00FFFFFF)
             return true;
     return false;
 }
 
-// 1 + the rightmost column with ink in the band's rows of the scratch, or 0.
-static int InkRight(const RingSurface *ring, int width, int firstRow, int endRow)
+// The columns from the leftmost to the rightmost ink in these rows of the scratch.
+static Span InkColumns(const RingSurface *ring, int firstRow, int endRow)
 {
-    int right = 0;
+    int width = AreaWidth(ring);
+    Span ink = { width, 0 };
     for (int y = firstRow; y < endRow; ++y) {
         const DWORD *row = ring->scratchPixels + (size_t)y * (size_t)width;
-        for (int x = width - 1; x >= right; --x) {
+        for (int x = 0; x < ink.left; ++x) {
             if (row[x] & 0x00FFFFFF) {
-                right = x + 1;
+                ink.left = x;
+                break;
+            }
+        }
+        for (int x = width - 1; x >= ink.right; --x) {
+            if (row[x] & 0x00FFFFFF) {
+                ink.right = x + 1;
                 break;
             }
         }
     }
-    return right;
+    if (ink.left >= ink.right)
+        ink.left = ink.right = 0;
+    return ink;
 }
 
 // The line is drawn over black with room above and below, so that ink
-// leaving the band shows; the band's rows are then copied in. It comes from
-// the file being read, so the file's encoding says how to draw it.
+// leaving the band shows; the band's rows are then copied into both copies
+// of the band. The ring's lines come from the file being read, whose
+// decoder says how to draw them (the staff roll reads no file: code page 932).
 static void DrawBand(SaverState *state, int band, const char *text)
 {
-    RingSurface *ring = &state->ring;
-    int width = DisplaySize().cx;
-    int top = band * ring->pitch;
-    unsigned char inkOut = 0;
-    int inkRight = 0;
-    int again = top + state->slotCount * ring->pitch;
-    if (!text[0]) {
-        PatBlt(ring->bandsDC, 0, top, width, ring->pitch, BLACKNESS);
-        PatBlt(ring->bandsDC, 0, again, width, ring->pitch, BLACKNESS);
-    } else {
-        int room = ScratchRoom(state);
-        GdiFlush();   // the pixels are written directly: GDI must be done with them
-        memset(ring->scratchPixels, 0, (size_t)width * (size_t)ring->scratchRows * sizeof(DWORD));
-        DrawSlotText(ring->scratchDC, LEFT_MARGIN, room, text, state->fileDecoder.encoding);
-        GdiFlush();
-        inkOut = InkInRows(ring, width, 0, room) ||
-                 InkInRows(ring, width, room + ring->pitch, ring->scratchRows);
-        inkRight = InkRight(ring, width, room, room + ring->pitch);
-        BitBlt(ring->bandsDC, 0, top, width, ring->pitch, ring->scratchDC, 0, room, SRCCOPY);
-        BitBlt(ring->bandsDC, 0, again, width, ring->pitch, ring->scratchDC, 0, room, SRCCOPY);
+    RingSurface *ring = state->ring;
+    Band *line = &ring->bands[band];
+    line->x = LineX(state, text);
+    Span ink = { 0, 0 };
+    bool inkOut = false;
+    if (ring->bandsDC) {
+        int width = AreaWidth(ring);
+        int top = band * ring->pitch;
+        int again = top + ring->slots * ring->pitch;
+        if (!text[0]) {
+            PatBlt(ring->bandsDC, 0, top, width, ring->pitch, BLACKNESS);
+            PatBlt(ring->bandsDC, 0, again, width, ring->pitch, BLACKNESS);
+        } else {
+            GdiFlush();   // the pixels are written directly: GDI must be done with them
+            memset(ring->scratchPixels, 0, (size_t)width * (size_t)ring->scratchRows * sizeof(DWORD));
+            DrawSlotText(ring->scratchDC, line->x, ring->room, text, state->fileDecoder.encoding);
+            GdiFlush();
+            inkOut = InkInRows(ring, 0, ring->room) ||
+                     InkInRows(ring, ring->room + ring->pitch, ring->scratchRows);
+            ink = InkColumns(ring, ring->room, ring->room + ring->pitch);
+            BitBlt(ring->bandsDC, 0, top, width, ring->pitch, ring->scratchDC, 0, ring->room, SRCCOPY);
+            BitBlt(ring->bandsDC, 0, again, width, ring->pitch, ring->scratchDC, 0, ring->room, SRCCOPY);
+        }
     }
-    ring->bandsInkOut += inkOut - ring->inkOut[band];
-    ring->inkOut[band] = inkOut;
-    ring->inkRight[band] = inkRight;
+    ring->bandsInkOut += (int)inkOut - (int)line->inkOut;
+    line->inkOut = inkOut;
+    line->ink = ink;
 }
 
-void StartRing(SaverState *state)
+void StartRing(SaverState *state, LinePlacement placement)
 {
-    RingSurface *ring = &state->ring;
-    ring->font = CreateDisplayFont();
+    FreeRing(state);
+    RingSurface *ring = (RingSurface *)calloc(1, sizeof *ring);
+    state->ring = ring;
+    LOGFONTA font = DisplayFont();
+    ring->placement = placement;
+    ring->font = CreateFontIndirectA(&font);
+    ring->colour = DisplayColour();
     ring->pitch = LinePitch();
-    ring->head = 0;
-    ring->mode = RingRedrawn;
-    if (state->verticalMargin >= 0 && ring->pitch <= MAX_BAND_PITCH && MakeBands(state)) {
-        ring->mode = RingInBands;
-        for (int i = 0; i < state->slotCount; ++i)
-            DrawBand(state, i, state->lineSlots[i] ? state->lineSlots[i] : "");
-    }
+    ring->slots = state->slotCount;
+    ring->area = DisplayArea();
+    ring->bands = (Band *)calloc((size_t)ring->slots, sizeof(Band));
+    ring->wholeForRun = FRAME_FROM_BANDS;
+    if (font.lfEscapement % 3600 != 0)
+        ring->wholeForRun = WHOLE_TURNED_FONT;
+    else if (!MakeBands(state))
+        ring->wholeForRun = WHOLE_NO_BANDS;
+    for (int i = 0; i < ring->slots; ++i)
+        DrawBand(state, i, state->lineSlots[i] ? state->lineSlots[i] : "");
+}
+
+int RingPitch(const SaverState *state)
+{
+    return state->ring->pitch;
+}
+
+void RotateLineRing(SaverState *state)
+{
+    char *first = state->lineSlots[0];
+    memmove(state->lineSlots, state->lineSlots + 1,
+            (size_t)(state->slotCount - 1) * sizeof state->lineSlots[0]);
+    state->lineSlots[state->slotCount - 1] = first;
+    RingSurface *ring = state->ring;
+    ring->head = ring->head + 1 < ring->slots ? ring->head + 1 : 0;
 }
 
 void DrawLastSlot(SaverState *state)
 {
-    RingSurface *ring = &state->ring;
-    if (ring->mode != RingInBands)
-        return;
-    int last = state->slotCount - 1;
-    DrawBand(state, (ring->head + last) % state->slotCount, state->lineSlots[last]);
+    RingSurface *ring = state->ring;
+    int last = ring->slots - 1;
+    DrawBand(state, (ring->head + last) % ring->slots, state->lineSlots[last]);
 }
 
-bool RingShowsBands(const SaverState *state)
+int FrameSource(const SaverState *state)
 {
-    return state->ring.mode == RingInBands && state->ring.bandsInkOut == 0;
+    const RingSurface *ring = state->ring;
+    if (ring->wholeForRun != FRAME_FROM_BANDS)
+        return ring->wholeForRun;
+    return ring->bandsInkOut > 0 ? WHOLE_INK_OUT_OF_BAND : FRAME_FROM_BANDS;
 }
 
-void DrawWholeRing(SaverState *state, int pitch)
+static void ClearSurface(HDC dc, RECT part)
 {
-    SIZE display = DisplaySize();
-    RECT all = { 0, 0, display.cx, display.cy };
+    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+    HGDIOBJ previous = SelectObject(dc, black);
+    Rectangle(dc, part.left, part.top, part.right, part.bottom);   // the default pen is black too
+    SelectObject(dc, previous);
+    DeleteObject(black);
+}
+
+// Cleared black, every slot where its band has it, one pitch apart, risen by the offset.
+static void DrawWholeRing(SaverState *state)
+{
+    RingSurface *ring = state->ring;
+    RECT all = { 0, 0, AreaWidth(ring), AreaHeight(ring) };
     ClearSurface(state->memoryDC, all);
     SetBkMode(state->memoryDC, TRANSPARENT);
-    HGDIOBJ previousFont = SelectObject(state->memoryDC, state->ring.font);
-    SetTextColor(state->memoryDC, state->chooseFont.rgbColors);
-    // Every line in the ring is from the current file, or blank: between
-    // files the ring is blank for a while.
-    for (int i = 0; i < state->slotCount; ++i) {
-        if (state->lineSlots[i])
-            DrawSlotText(state->memoryDC, LEFT_MARGIN, i * pitch - state->scrollOffset, state->lineSlots[i],
-                         state->fileDecoder.encoding);
+    HGDIOBJ previousFont = SelectObject(state->memoryDC, ring->font);
+    SetTextColor(state->memoryDC, ring->colour);
+    for (int i = 0; i < ring->slots; ++i) {
+        const char *text = state->lineSlots[i];
+        if (text)
+            DrawSlotText(state->memoryDC, ring->bands[(ring->head + i) % ring->slots].x,
+                         i * ring->pitch - state->scrollOffset, text, state->fileDecoder.encoding);
     }
     SelectObject(state->memoryDC, previousFont);
 }
 
-// The rows of the frame, each as wide as its band's ink or the ink it shows
-// now, whichever is wider, as rectangles of equal width in the area's
-// coordinates; returns how many.
-static DWORD CopyRectangles(SaverState *state, RECT area, int offset, RECT *rects)
+RingFrame TakeFrame(SaverState *state)
 {
-    RingSurface *ring = &state->ring;
-    int height = area.bottom - area.top;
-    int full = area.right - area.left;
+    RingFrame frame = { FrameSource(state), 0 };
+    if (frame.source == FRAME_FROM_BANDS)
+        frame.top = state->ring->head * state->ring->pitch + state->scrollOffset;
+    else
+        DrawWholeRing(state);
+    return frame;
+}
+
+static Span Cover(Span a, Span b)
+{
+    if (a.left >= a.right)
+        return b;
+    if (b.left >= b.right)
+        return a;
+    Span both = { a.left < b.left ? a.left : b.left, a.right > b.right ? a.right : b.right };
+    return both;
+}
+
+// The rows of the frame whose rows of the bands start at top, each across
+// the columns of its band's ink and of the ink it shows now, as rectangles in
+// the window's coordinates, rows alike together; returns how many.
+static DWORD CopyRectangles(RingSurface *ring, int top, RECT *rects)
+{
+    int height = AreaHeight(ring);
     DWORD count = 0;
-    int runWidth = 0, runTop = 0;
-    int band = (ring->head + offset / ring->pitch) % state->slotCount;
-    int inBand = offset % ring->pitch;
+    Span run = { 0, 0 };
+    int runTop = 0;
+    int band = top / ring->pitch % ring->slots;
+    int inBand = top % ring->pitch;
     for (int y = 0; y <= height; ++y) {
-        int width = 0;
+        Span row = { 0, 0 };
         if (y < height) {
-            int ink = ring->inkRight[band];
-            width = full;
-            if (y < ring->shownRows) {
-                width = ink > ring->shownRight[y] ? ink : ring->shownRight[y];
-                ring->shownRight[y] = ink;
-            }
+            row = Cover(ring->bands[band].ink, ring->shown[y]);
+            ring->shown[y] = ring->bands[band].ink;
             if (++inBand == ring->pitch) {
                 inBand = 0;
-                band = band + 1 < state->slotCount ? band + 1 : 0;
+                band = band + 1 < ring->slots ? band + 1 : 0;
             }
         }
-        if (y == height || width != runWidth) {
-            if (runWidth > 0) {
-                SetRect(&rects[count], area.left, area.top + runTop, area.left + runWidth, area.top + y);
+        if (y == height || row.left != run.left || row.right != run.right) {
+            if (run.left < run.right) {
+                SetRect(&rects[count], ring->area.left + run.left, ring->area.top + runTop,
+                        ring->area.left + run.right, ring->area.top + y);
                 ++count;
             }
-            runWidth = width;
+            run = row;
             runTop = y;
         }
     }
     return count;
 }
 
-void ShowBandsAt(SaverState *state, HDC windowDC, int offset)
+static void CopyFromBands(RingSurface *ring, HDC windowDC, int top)
 {
-    RingSurface *ring = &state->ring;
-    RECT area = DisplayArea();
-    // The ring is taller than the area by more than a pitch, so the rows
-    // shown, from slot 0's band on, end within the second copy of the bands.
-    int start = ring->head * ring->pitch + offset;
-
     RGNDATA *region = ring->copyRegion;
     RECT *rects = (RECT *)region->Buffer;
-    DWORD count = CopyRectangles(state, area, offset, rects);
+    DWORD count = CopyRectangles(ring, top, rects);
     if (count == 0)
         return;
     RECT bound = rects[0];
@@ -266,28 +384,38 @@ void ShowBandsAt(SaverState *state, HDC windowDC, int offset)
     // Without the region the copy is still right, only wider.
     if (clip)
         SelectClipRgn(windowDC, clip);
-    BitBlt(windowDC, bound.left, bound.top, bound.right - bound.left, bound.bottom - bound.top,
-           ring->bandsDC, 0, start + bound.top - area.top, SRCCOPY);
+    BitBlt(windowDC, bound.left, bound.top, bound.right - bound.left, bound.bottom - bound.top, ring->bandsDC,
+           bound.left - ring->area.left, top + bound.top - ring->area.top, SRCCOPY);
     if (clip) {
         SelectClipRgn(windowDC, NULL);
         DeleteObject(clip);
     }
 }
 
-void ShowWholeFrame(SaverState *state, HDC windowDC)
+void ShowFrame(SaverState *state, RingFrame frame)
 {
-    RECT area = DisplayArea();
-    int width = area.right - area.left;
-    BitBlt(windowDC, area.left, area.top, width, area.bottom - area.top, state->memoryDC, 0, 0, SRCCOPY);
-    // A line drawn whole may have put ink anywhere.
-    ShownEverywhere(&state->ring, width);
+    RingSurface *ring = state->ring;
+    HDC windowDC = GetDC(state->window);
+    if (frame.source == FRAME_FROM_BANDS) {
+        CopyFromBands(ring, windowDC, frame.top);
+    } else {
+        BitBlt(windowDC, ring->area.left, ring->area.top, AreaWidth(ring), AreaHeight(ring), state->memoryDC,
+               0, 0, SRCCOPY);
+        // A frame drawn whole may have put ink anywhere.
+        ShownEverywhere(ring);
+    }
+    ReleaseDC(state->window, windowDC);
 }
 
 void FreeRing(SaverState *state)
 {
-    RingSurface *ring = &state->ring;
-    FreeBands(ring);
+    RingSurface *ring = state->ring;
+    if (!ring)
+        return;
+    FreeBands(ring);   // the scratch DC lets the font go
     if (ring->font)
         DeleteObject(ring->font);
-    ZeroMemory(ring, sizeof *ring);
+    free(ring->bands);
+    free(ring);
+    state->ring = NULL;
 }

@@ -1,28 +1,33 @@
-// The line ring as the scroller draws it: every line drawn once, when it
-// enters the ring, and a frame made by copying, not by drawing.
+// The line ring and the one band renderer that draws it, for the scroller and
+// the staff roll alike. The record holds the slots' text (lineSlots); how the
+// ring is drawn is this file's own record, which no other file reaches into.
 //
-// The bands surface holds the ring's lines one pitch apart, slot i in band
-// (head + i) mod slotCount, so that turning the ring only moves head; it holds
-// them twice, one ring apart, so that a frame at scroll offset f is one run of
-// rows, from f below the top of slot 0's band, and one block transfer.
+// Every line is drawn once, when it enters the ring, into a band of a surface
+// that holds the ring's lines one pitch apart: slot i in band (head + i) mod
+// slotCount, so that turning the ring only moves head, and each band twice,
+// one ring apart, so that a frame at any scroll offset is one run of rows and
+// one block transfer. As long as no line's ink leaves its band, no two lines
+// touch one pixel and each is drawn over black, so a frame copied from the
+// bands shows what drawing the whole ring over black would.
 //
-// That gives the pixels of drawing the whole ring over black at every step as
-// long as no line's ink leaves its band: then no two lines touch one pixel and
-// each is drawn over black either way. Where it cannot hold, the ring is drawn
-// whole into memoryDC at every step instead (RingRedrawn):
-//   - a negative margin: the text cells themselves overlap;
-//   - a pitch taller than MAX_BAND_PITCH: a surface of such bands would be
-//     huge, and a ring of two such lines is cheap to draw anyway;
-//   - surfaces that cannot be made.
-// A line whose glyphs reach above or below its band (some fonts' accents and
-// descenders do) is found when it is drawn; while such a line is in the ring,
-// frames are drawn whole, and bands take over again once it has left.
+// A frame is drawn whole instead, into memoryDC, for these reasons only, all
+// decided in FrameSource:
+//   - the bands cannot be made: no memory for them, a pitch taller than
+//     MAX_BAND_PITCH (a huge surface, for a ring of two lines that is cheap to
+//     draw anyway), or a ring too short for a frame and a pitch (slots sized
+//     for another pitch);
+//   - the font is turned (lfEscapement % 3600 != 0): rotated glyphs cut at a
+//     band's edge rasterise otherwise than whole ones, and a run of blanks
+//     carries their ink any distance from the band;
+//   - a line now in the ring inks outside its band, found where the line is
+//     drawn (a margin below zero overlaps the cells; some fonts' accents and
+//     descenders leave them), until that line has left the ring.
+// The first two hold for the whole run; the last comes and goes with lines.
 //
 // A frame from the bands is copied only where the window can differ: each
-// row as far as the ink of the line now on it or of the one shown there
-// before, whichever reaches farther; rows of equal width make one rectangle
-// of the clip region of the one block transfer. Everything right of that is
-// black already, so the window shows what a whole copy would.
+// row across the columns of the ink of the line now on it and of the one
+// shown there before; rows alike make one rectangle of the clip region of the
+// one block transfer. Everything else is black already.
 #ifndef TAVRELLE_RING_SURFACE_H
 #define TAVRELLE_RING_SURFACE_H
 
@@ -30,20 +35,62 @@
 
 enum { MAX_BAND_PITCH = 1024 };
 
-// Makes the display font and, where bands can serve, the surfaces; draws every
-// slot. Called once per record, by the first file opened.
-void StartRing(SaverState *state);
-// Draws the last slot anew: after a line entered it, or it was emptied.
+// Where a line stands across the display area; the ring's user chooses.
+enum LinePlacement {
+    LINES_AT_MARGIN,   // at x = LEFT_MARGIN: the scroller
+    LINES_CENTRED      // centred on its measured width (CentredX): the staff roll
+};
+
+// How a frame is made: from the bands, or drawn whole for a reason above.
+enum FrameSourceKind {
+    FRAME_FROM_BANDS,
+    WHOLE_NO_BANDS,
+    WHOLE_TURNED_FONT,
+    WHOLE_INK_OUT_OF_BAND
+};
+
+// A frame taken at one scroll offset, shown when its tick is over.
+struct RingFrame {
+    int source;   // FrameSourceKind
+    int top;      // from the bands: the row of the bands surface at the top of the display area
+};
+
+// Sizes the ring for the record's font and window: slotCount from
+// MeasureText("DUMY"), every slot without a buffer. What the ring held, text
+// and drawing, is released.
+void SizeLineRing(SaverState *state);
+
+// Makes the ring's drawing for the record as it is now (its font, colour,
+// pitch and display area) and draws every slot; anew if it was made before.
+void StartRing(SaverState *state, LinePlacement placement);
+
+// The pitch the ring was started with: textHeight + verticalMargin made safe
+// (LinePitch). The frames and the advance of a run all go by this one.
+int RingPitch(const SaverState *state);
+
+// The ring turns by pointer: slot 0's buffer becomes the last slot, and the
+// bands follow without a line drawn.
+void RotateLineRing(SaverState *state);
+
+// Draws the last slot into its band: after a line entered it, or it was emptied.
 void DrawLastSlot(SaverState *state);
-// Whether the frame at this step can be copied from the bands.
-bool RingShowsBands(const SaverState *state);
-// Draws the whole ring at the scroll offset into memoryDC, as every frame was
-// drawn before bands: cleared black, every slot at x = 10, y = i * pitch - offset.
-void DrawWholeRing(SaverState *state, int pitch);
-// Copies the frame at offset from the bands to the window's display area.
-void ShowBandsAt(SaverState *state, HDC windowDC, int offset);
-// Copies the frame drawn whole in memoryDC to the window's display area.
-void ShowWholeFrame(SaverState *state, HDC windowDC);
+
+// How a frame taken now is made: FRAME_FROM_BANDS, or why it is drawn whole.
+int FrameSource(const SaverState *state);
+
+// The frame at the current scroll offset. From the bands it is only noted;
+// drawn whole, it is drawn into memoryDC now, before the ring moves on.
+RingFrame TakeFrame(SaverState *state);
+
+// Puts a frame from TakeFrame on the window, in one block transfer. Lines
+// that entered the ring since it was taken lie below it in the bands.
+void ShowFrame(SaverState *state, RingFrame frame);
+
 void FreeRing(SaverState *state);
+
+// x of a line measured at measuredWidth (text width + 16) in a display area
+// clientWidth wide. The division truncates toward zero, so a line wider than
+// the area is clipped about equally at both sides.
+int CentredX(int clientWidth, int measuredWidth);
 
 #endif

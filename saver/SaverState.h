@@ -22,30 +22,7 @@ struct LibraryScan;   // library/TextLibrary.h
 // fileState
 enum { NeedFile = 0, Reading = 1, Draining = 2 };
 
-// How the scroller's frames are made (saver/RingSurface.h).
-enum { RingNotStarted = 0, RingInBands = 1, RingRedrawn = 2 };
-
-// The line ring as drawn: each line drawn once, when it enters the ring, into
-// a band of a surface that holds the ring's lines one pitch apart. Made with
-// the first file opened, released by FreeSaver.
-struct RingSurface {
-    int mode;                 // RingNotStarted, RingInBands or RingRedrawn
-    HFONT font;               // the display font, made once for the run
-    int pitch;                // the line pitch the bands were made for
-    int head;                 // the band that holds slot 0
-    HDC bandsDC;              // holds bandsBitmap: slotCount bands of pitch rows, twice
-    HBITMAP bandsBitmap;
-    HDC scratchDC;            // one line with a text height of room above and below
-    HBITMAP scratchBitmap;
-    DWORD *scratchPixels;     // top-down 0x00RRGGBB, owned by scratchBitmap
-    int scratchRows;
-    unsigned char *inkOut;    // per band: 1 when its line's ink leaves the band
-    int bandsInkOut;          // how many bands are set in inkOut
-    int *inkRight;            // per band: 1 + the rightmost column of its line's ink, or 0
-    int *shownRight;          // per row of the display area: columns that may hold ink now
-    int shownRows;
-    RGNDATA *copyRegion;      // room for a rectangle per row of the display area, and one
-};
+struct RingSurface;   // saver/RingSurface.h: the line ring as drawn
 
 struct SaverState {
     LOGFONTA logFont;
@@ -83,10 +60,9 @@ struct SaverState {
     HCURSOR linkCursor;
     int maxSearchFiles;
     RECT primaryMonitor;           // screen coordinates, read at InitSaver
-    RingSurface ring;
+    RingSurface *ring;             // made by the first file opened or the staff roll; NULL before
     LibraryScan *libraryScan;      // the library walk under way, or NULL
     TextDecoder fileDecoder;       // how currentFile is read; set anew by every file opened
-    RECT rollInked;                // the columns, all rows tall, the last staff roll frame can have inked
 };
 
 SaverState *GetSaverState();

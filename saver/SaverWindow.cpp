@@ -14,11 +14,8 @@
 int lineBuffersPending = 1;
 int drainCount = 0;
 
-// GDI keeps coordinates within 27 bits; a larger pitch would put every slot
-// but the first outside the drawable range anyway.
-enum { MAX_LINE_PITCH = (1 << 27) - 1 };
-
-static const char MEASURE_SAMPLE[] = "DUMY";
+// A turn in the tenths of a degree of lfEscapement and lfOrientation.
+enum { WHOLE_TURN = 3600 };
 
 RECT DisplayAreaWithin(RECT clientOnScreen, RECT primaryMonitor)
 {
@@ -66,6 +63,12 @@ static RECT PrimaryMonitor()
     return info.rcMonitor;
 }
 
+static SIZE VirtualScreen()
+{
+    SIZE screen = { GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN) };
+    return screen;
+}
+
 LOGFONTA SaneDisplayFont(const LOGFONTA &font, int defaultHeight, SIZE screen)
 {
     LOGFONTA sane = font;
@@ -74,34 +77,38 @@ LOGFONTA SaneDisplayFont(const LOGFONTA &font, int defaultHeight, SIZE screen)
         sane.lfHeight = defaultHeight;
     if (llabs((long long)sane.lfWidth) > screen.cx)
         sane.lfWidth = 0;
+    sane.lfEscapement %= WHOLE_TURN;
+    sane.lfOrientation %= WHOLE_TURN;
     return sane;
+}
+
+LOGFONTA DisplayFont()
+{
+    const SaverState *state = GetSaverState();
+    return SaneDisplayFont(state->logFont, DefaultFontHeight(state->window), VirtualScreen());
 }
 
 HFONT CreateDisplayFont()
 {
-    const SaverState *state = GetSaverState();
-    SIZE screen = { GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN) };
-    LOGFONTA sane = SaneDisplayFont(state->logFont, DefaultFontHeight(state->window), screen);
+    LOGFONTA sane = DisplayFont();
     return CreateFontIndirectA(&sane);
 }
 
-void RotateLineRing(SaverState *state)
+COLORREF DisplayColour()
 {
-    char *first = state->lineSlots[0];
-    memmove(state->lineSlots, state->lineSlots + 1,
-            (size_t)(state->slotCount - 1) * sizeof state->lineSlots[0]);
-    state->lineSlots[state->slotCount - 1] = first;
-    state->ring.head = state->ring.head + 1 < state->slotCount ? state->ring.head + 1 : 0;
+    return GetSaverState()->chooseFont.rgbColors & 0x00FFFFFF;
 }
 
 int LinePitch()
 {
     const SaverState *state = GetSaverState();
-    long long pitch = (long long)state->textHeight + state->verticalMargin;
+    long long margin = state->verticalMargin;
+    int screenHeight = VirtualScreen().cy;
+    if (margin > screenHeight)
+        margin = screenHeight;
+    long long pitch = state->textHeight + margin;
     if (pitch < 1)
         pitch = state->textHeight >= 1 ? state->textHeight : 1;
-    if (pitch > MAX_LINE_PITCH)
-        pitch = MAX_LINE_PITCH;
     return (int)pitch;
 }
 
@@ -143,10 +150,8 @@ void InitSaver(HWND window)
     state->primaryMonitor = PrimaryMonitor();
     CreateSurface(state);
     LoadSettings();
-    int width = 0;
-    state->slotCount = MeasureText(MEASURE_SAMPLE, &width);
     // The buffers come with the first file opened (or the staff roll).
-    state->lineSlots = (char **)calloc((size_t)state->slotCount, sizeof(char *));
+    SizeLineRing(state);
 }
 
 void FreeSaver()
@@ -187,15 +192,6 @@ int MeasureText(const char *text, int *width)
         *width = extent.cx + MEASURE_PADDING;
     state->textHeight = extent.cy;
     return DisplaySize().cy / LinePitch() + EXTRA_SLOTS;
-}
-
-void ClearSurface(HDC dc, RECT part)
-{
-    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
-    HGDIOBJ previous = SelectObject(dc, black);
-    Rectangle(dc, part.left, part.top, part.right, part.bottom);   // the default pen is black too
-    SelectObject(dc, previous);
-    DeleteObject(black);
 }
 
 void FreeStringArray(char **array, int n)

@@ -15,7 +15,7 @@ void InitSaver(HWND window);
 // Releases what InitSaver and the display made and nulls those handles, so a
 // second call does nothing; the settings fields keep their values.
 void FreeSaver();
-// Measures text in logFont on memoryDC: *width gets cx + 16, textHeight gets cy.
+// Measures text in the display font on memoryDC: *width gets cx + 16, textHeight gets cy.
 // Returns the slot count for the current client height.
 int MeasureText(const char *text, int *width);
 void FreeStringArray(char **array, int n);
@@ -30,23 +30,25 @@ RECT DisplayAreaWithin(RECT clientOnScreen, RECT primaryMonitor);
 RECT DisplayArea();
 SIZE DisplaySize();
 
-// The display font made from logFont. A height or width larger than the
-// virtual screen could show (hand-edited, up to +-2147483647) would only make
-// a font no screen can draw, at great cost; such a value is taken as the
-// built-in font's instead. The record is not changed.
+// The display font and colour as drawn, made sane from what the record holds
+// (hand-edited, any value of its type); the record is not changed:
+//   - a height or width larger than the virtual screen could show would only
+//     make a font no screen can draw, at great cost: such a value is taken as
+//     the built-in font's instead;
+//   - the escapement and orientation are angles, taken modulo a whole turn
+//     (3600 tenths of a degree), as GDI means them;
+//   - only the low 24 bits of the colour are a colour: a high byte would make
+//     it a palette index, which draws nothing on a screen without a palette.
+LOGFONTA DisplayFont();
 HFONT CreateDisplayFont();
+COLORREF DisplayColour();
 LOGFONTA SaneDisplayFont(const LOGFONTA &font, int defaultHeight, SIZE screen);
 
-// The ring turns by pointer: slot 0's buffer becomes the last slot.
-void RotateLineRing(SaverState *state);
-// Paints a part of a surface black, as every frame starts.
-void ClearSurface(HDC dc, RECT part);
-
-// The line pitch, textHeight + verticalMargin. The settings store passes a
-// hand-edited VERTICAL_MARGIN through unchecked, so this is where it is made
-// safe: a pitch below 1 becomes the text height alone (the margin taken as 0),
-// and 1 when even that is below 1. The pitch is also kept within the range of
-// GDI coordinates, so that no y of a slot overflows.
+// The line pitch, textHeight + verticalMargin, as drawn. The settings store
+// passes a hand-edited VERTICAL_MARGIN through unchecked, so this is where it
+// is made safe: a pitch below 1 becomes the text height alone (the margin
+// taken as 0), and 1 when even that is below 1; a margin taller than the
+// virtual screen, which no line could ever rise through, is the screen's height.
 int LinePitch();
 
 #endif

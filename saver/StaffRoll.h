@@ -13,11 +13,18 @@ extern const char *const StaffRollLines[STAFF_ROLL_ROWS];
 extern int StaffRollNext;   // the next row to append; 1 at start, never reset
 
 void StaffRollStart();
+// One frame, shown in the window, and the roll's advance; no wait.
+void StaffRollFrame();
+// What a paced frame is timed by: the system's tick count and Sleep for the
+// window, a clock of their own for the tests.
+struct FrameClock {
+    DWORD(WINAPI *tickCount)();
+    void(WINAPI *sleep)(DWORD milliseconds);
+};
+// Runs frame, then waits out what is left of STAFF_ROLL_FRAME_MS counted from
+// the frame's start.
+void PaceFrame(const FrameClock &clock, void (*frame)());
+// One timer tick of the roll: StaffRollFrame paced by the system's clock.
 void StaffRollStep();
-
-// x of a row measured at measuredWidth (text width + 16) in a client area
-// clientWidth wide. The division truncates toward zero, so a row wider than
-// the window is clipped about equally at both sides.
-int CentredX(int clientWidth, int measuredWidth);
 
 #endif

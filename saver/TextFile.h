@@ -1,6 +1,5 @@
-// Library files read line by line: code page 932 bytes as the system has
-// always read them, UTF-8 and UTF-16 files told apart by their start and
-// stored in the ring as UTF-8.
+// Library files read line by line: code page 932 files byte for byte, UTF-8
+// and UTF-16 files told apart by their start and stored in the ring as UTF-8.
 #ifndef TAVRELLE_TEXT_FILE_H
 #define TAVRELLE_TEXT_FILE_H
 

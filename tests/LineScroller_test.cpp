@@ -5,6 +5,8 @@
 #include "saver/RingSurface.h"
 #include "saver/SaverWindow.h"
 #include "settings/SettingsStore.h"
+#include "support/MemorySurface.h"
+#include "support/RecordLibrary.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -74,20 +76,9 @@ public:
         state->logFont.lfEscapement = state->logFont.lfOrientation = escapement;
         state->tabLength = 4;
         state->scrollSpeed = 100;
-        FreeStringArray(state->lineSlots, state->slotCount);
-        int unused;
-        state->slotCount = MeasureText("DUMY", &unused);
-        state->lineSlots = (char **)calloc((size_t)state->slotCount, sizeof(char *));
+        SizeLineRing(state);
         drainCount = 0;
-
-        state->fileList = (char **)calloc(library.size() + 1, sizeof(char *));
-        for (size_t i = 0; i < library.size(); ++i) {
-            state->fileList[i] = (char *)malloc(library[i].size() + 1);
-            memcpy(state->fileList[i], library[i].c_str(), library[i].size() + 1);
-        }
-        state->fileCount = (int)library.size();
-        if (OpenCurrentFile())
-            state->fileState = Reading;
+        OpenLibrary(library);
     }
     ~Scroller() { FreeSaver(); }
     Scroller(const Scroller &) = delete;
@@ -153,10 +144,6 @@ void Append(std::vector<std::string> &to, const std::vector<std::string> &lines)
 // A device-independent copy of what a DC shows, for reading pixels back.
 class PixelCopy {
 public:
-    PixelCopy(HDC source, int width, int height)
-        : width(width), height(height), pixels(Snapshot(source, width, height))
-    {
-    }
     PixelCopy(const std::vector<DWORD> &pixels, int width, int height)
         : width(width), height(height), pixels(pixels)
     {
@@ -181,7 +168,6 @@ public:
                 return true;
         return false;
     }
-    bool operator==(const PixelCopy &other) const { return pixels == other.pixels; }
 
     const int width, height;
 
@@ -200,23 +186,11 @@ struct Ink {
 
 Ink InkOf(const SaverState *state, const char *text, int width, int height)
 {
-    HDC screen = GetDC(NULL);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ previousBitmap = SelectObject(dc, bitmap);
-    PatBlt(dc, 0, 0, width, height, BLACKNESS);
-    HFONT font = CreateFontIndirectA(&state->logFont);
-    HGDIOBJ previousFont = SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GREEN);
-    TextOutA(dc, 0, 0, text, (int)strlen(text));
-    PixelCopy shot(dc, width, height);
-    SelectObject(dc, previousFont);
-    DeleteObject(font);
-    SelectObject(dc, previousBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    ReleaseDC(NULL, screen);
+    MemorySurface surface(NULL, width, height, &state->logFont);
+    SetBkMode(surface.Handle(), TRANSPARENT);
+    SetTextColor(surface.Handle(), GREEN);
+    TextOutA(surface.Handle(), 0, 0, text, (int)strlen(text));
+    PixelCopy shot(surface.Pixels(), width, height);
 
     Ink ink;
     for (int y = 0; y < height; ++y)
@@ -635,12 +609,12 @@ TEST(LineScroller, LineBuffersAreMadeByTheFirstFileOpenedAndServeEveryFile)
 }
 
 // ---------------------------------------------------------------------------
-// The frames against a reference: the scroller as first written, every step
-// clearing a surface of its own, drawing every slot of its own ring in a font
-// made for the frame and showing the surface whole. It reads the same files
-// and keeps its own ring, offset and file state, so that the scroller's tick
-// (one frame for all its steps, each line drawn once) is held to it frame by
-// frame.
+// The frames against a reference: the simple way of drawing the scroller,
+// every step clearing a surface of its own, drawing every slot of its own
+// ring in a font made for the frame and showing the surface whole. It reads
+// the same files and keeps its own ring, offset and file state, so that the
+// scroller's tick (one frame for all its steps, each line drawn once) is held
+// to it frame by frame.
 
 namespace {
 
@@ -648,17 +622,10 @@ class ReferenceScroller {
 public:
     ReferenceScroller(HWND window, const LOGFONTA &font, COLORREF colour, int margin, int tabLength,
                       const std::vector<std::string> &library)
-        : font(font), colour(colour), tabLength(tabLength), library(library)
+        : font(font), colour(colour), tabLength(tabLength), library(library),
+          width(ClientSize(window).cx), height(ClientSize(window).cy), surface(window, width, height)
     {
-        SIZE client = ClientSize(window);
-        width = client.cx;
-        height = client.cy;
-        HDC windowDC = GetDC(window);
-        dc = CreateCompatibleDC(windowDC);
-        bitmap = CreateCompatibleBitmap(windowDC, width, height);
-        previousBitmap = SelectObject(dc, bitmap);
-        ReleaseDC(window, windowDC);
-
+        dc = surface.Handle();
         HFONT made = CreateFontIndirectA(&font);
         HGDIOBJ previous = SelectObject(dc, made);
         SIZE extent;
@@ -673,9 +640,6 @@ public:
     {
         if (file)
             fclose(file);
-        SelectObject(dc, previousBitmap);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
     }
     ReferenceScroller(const ReferenceScroller &) = delete;
     ReferenceScroller &operator=(const ReferenceScroller &) = delete;
@@ -720,7 +684,7 @@ public:
         return true;
     }
 
-    std::vector<DWORD> Frame() const { return Snapshot(dc, width, height); }
+    std::vector<DWORD> Frame() const { return surface.Pixels(); }
     int Pitch() const { return pitch; }
     int Slots() const { return (int)ring.size(); }
     size_t FilesEntered() const { return opened; }
@@ -755,6 +719,9 @@ private:
     COLORREF colour;
     int tabLength;
     std::vector<std::string> library;
+    int width, height;
+    MemorySurface surface;
+    HDC dc;
     size_t index = 0;
     size_t opened = 0;
     FILE *file = NULL;
@@ -762,11 +729,7 @@ private:
     int offset = 0;
     int drained = 0;
     int pitch = 1;
-    int width = 0, height = 0;
     std::vector<std::string> ring;
-    HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ previousBitmap;
 };
 
 int StepsPerTick(int speed)
@@ -776,6 +739,12 @@ int StepsPerTick(int speed)
 
 } // namespace
 
+// The rows' libraries: 0 lines of every kind, files among entries that cannot
+// be shown; 1 every line indented, so that text turned a quarter starts a run
+// of blanks away from its band; 2 a wide line whose ink leaves its band
+// (through a margin below zero), after blank lines and before narrower lines,
+// so that the first frame from the bands after it must clear what the frames
+// drawn whole for it left in rows that showed nothing from the bands before.
 TEST(LineScroller, EveryTickShowsTheFrameOfDrawingTheWholeRingAtItsLastStep)
 {
     TempFolder folder;
@@ -792,34 +761,51 @@ TEST(LineScroller, EveryTickShowsTheFrameOfDrawingTheWholeRingAtItsLastStep)
     for (int i = 0; i < 12; ++i)
         bars += bar;
     WriteBytes(folder / "bars.txt", bars + "\n" + bar + "\n" + bars + "\n\n" + bar + bar + "\n");
-    const std::vector<std::string> library = { folder / "tabs.cpp", folder / "missing.txt",
-                                               folder / "empty.txt", folder / "wide.txt",
-                                               folder / "bars.txt" };
-    // inBands: every frame of the run comes from the bands, none drawn whole.
+    std::string indented;
+    for (int i = 0; i < 8; ++i)
+        indented += std::string((size_t)(1 + i % 2), '\t') + "x" + std::to_string(i) + " = f(y);\n";
+    WriteBytes(folder / "indented.cpp", indented);
+    // A line across the middle of its cells stays within a band a few rows short of them.
+    const std::string across = "\x84\x9f";
+    WriteBytes(folder / "inkout.txt", std::string(10, '\n') + bars + "\n" + across + "\n" + across + across +
+                                          across + "\n\n" + bars + across + "\n" + across + "\n");
+    const std::vector<std::string> libraries[] = {
+        { folder / "tabs.cpp", folder / "missing.txt", folder / "empty.txt", folder / "wide.txt",
+          folder / "bars.txt" },
+        { folder / "indented.cpp" },
+        { folder / "inkout.txt" },
+    };
     struct Row {
+        int library;
         int speed;
         bool builtInFont;
         int margin;
-        int escapement;   // tenths of a degree: text at 90 degrees rises far out of its band
+        int escapement;   // tenths of a degree
         int width, height;
         int ticks;        // 0: until the library has come round once and a few pitches more
-        int ringMode;
-        bool inBands;
+        int whole;        // why frames are drawn whole: never (FRAME_FROM_BANDS), always, or at times
     } rows[] = {
-        /* 0 */ { 100, false, 3, 0, 220, 64, 0, RingInBands, true },
-        /* 1 */ { 10, false, 3, 0, 220, 64, 0, RingInBands, true },
-        /* 2 */ { 50, true, 8, 0, 300, 130, 0, RingInBands, true },   // the built-in italic font
-        /* 3 */ { 10, true, 8, 0, 300, 130, 0, RingInBands, true },
-        /* 4 */ { 200, false, 3, 0, 220, 64, 45, RingInBands, true },
-        /* 5 */ { 100, false, 0, 0, 220, 64, 0, RingInBands, true },
-        /* 6 */ { 10, false, -6, 0, 220, 64, 0, RingRedrawn, false },  // overlapping cells
-        /* 7 */ { 50, false, 3, 0, 220, 10, 0, RingInBands, true },    // lower than one pitch
-        /* 8 */ { 10, false, 3, 900, 220, 64, 0, RingInBands, false },
-        /* 9 */ { 10, false, 0, 0, 220, 64, 0, RingInBands, true },
-        /* 10 */ { 10, true, 0, 0, 300, 130, 0, RingInBands, true },
+        /* 0 */ { 0, 100, false, 3, 0, 220, 64, 0, FRAME_FROM_BANDS },
+        /* 1 */ { 0, 10, false, 3, 0, 220, 64, 0, FRAME_FROM_BANDS },
+        /* 2 */ { 0, 50, true, 8, 0, 300, 130, 0, FRAME_FROM_BANDS },   // the built-in italic font
+        /* 3 */ { 0, 10, true, 8, 0, 300, 130, 0, FRAME_FROM_BANDS },
+        /* 4 */ { 0, 200, false, 3, 0, 220, 64, 45, FRAME_FROM_BANDS },
+        /* 5 */ { 0, 100, false, 0, 0, 220, 64, 0, FRAME_FROM_BANDS },
+        /* 6 */ { 0, 10, false, -6, 0, 220, 64, 0, WHOLE_INK_OUT_OF_BAND },  // overlapping cells
+        /* 7 */ { 0, 50, false, 3, 0, 220, 10, 0, FRAME_FROM_BANDS },        // lower than one pitch
+        /* 8 */ { 0, 10, false, 3, 900, 220, 64, 0, WHOLE_TURNED_FONT },
+        /* 9 */ { 0, 10, false, 0, 0, 220, 64, 0, FRAME_FROM_BANDS },
+        /* 10 */ { 0, 10, true, 0, 0, 300, 130, 0, FRAME_FROM_BANDS },
+        /* 11 */ { 1, 100, false, 3, 900, 220, 64, 0, WHOLE_TURNED_FONT },
+        /* 12 */ { 0, 100, false, 3, 2700, 220, 64, 0, WHOLE_TURNED_FONT },
+        /* 13 */ { 0, 100, false, 3, 3150, 220, 64, 0, WHOLE_TURNED_FONT },
+        /* 14 */ { 0, 100, false, 3, 3550, 220, 64, 0, WHOLE_TURNED_FONT },
+        /* 15 */ { 2, 100, false, -4, 0, 220, 64, 0, WHOLE_INK_OUT_OF_BAND },
+        /* 16 */ { 2, 10, false, -4, 0, 220, 64, 0, WHOLE_INK_OUT_OF_BAND },
     };
     for (size_t r = 0; r < sizeof rows / sizeof rows[0]; ++r) {
         const Row &row = rows[r];
+        const std::vector<std::string> &library = libraries[row.library];
         Scroller scroller(row.width, row.height, library, row.margin, row.builtInFont, row.escapement);
         SaverState *state = scroller.state;
         state->scrollSpeed = row.speed;
@@ -827,15 +813,20 @@ TEST(LineScroller, EveryTickShowsTheFrameOfDrawingTheWholeRingAtItsLastStep)
                                     state->verticalMargin, state->tabLength, library);
         ASSERT_EQ(reference.Slots(), state->slotCount) << "row " << r;
         ASSERT_EQ(reference.Pitch(), LinePitch()) << "row " << r;
-        EXPECT_EQ(row.ringMode, state->ring.mode) << "row " << r;
 
+        // How the ticks' frames were made, runs of one kind as one.
+        std::vector<int> sources;
         bool drawn = false;
-        bool drawnWhole = false;
         int tick = 0;
         for (; row.ticks ? tick < row.ticks : reference.FilesEntered() < 4 || tick < 40; ++tick) {
-            if (row.inBands)
-                ASSERT_TRUE(RingShowsBands(state)) << "row " << r << ": tick " << tick;
-            drawnWhole = drawnWhole || !RingShowsBands(state);
+            const int source = FrameSource(state);
+            if (row.whole == WHOLE_INK_OUT_OF_BAND)
+                ASSERT_TRUE(source == FRAME_FROM_BANDS || source == WHOLE_INK_OUT_OF_BAND)
+                    << "row " << r << ": tick " << tick << " source " << source;
+            else
+                ASSERT_EQ(row.whole, source) << "row " << r << ": tick " << tick;
+            if (sources.empty() || sources.back() != source)
+                sources.push_back(source);
             PacedStep();
             for (int s = 0; s < StepsPerTick(row.speed); ++s)
                 drawn = reference.Step() || drawn;
@@ -847,6 +838,11 @@ TEST(LineScroller, EveryTickShowsTheFrameOfDrawingTheWholeRingAtItsLastStep)
             ASSERT_LT(tick, 20000) << "row " << r;
         }
         EXPECT_GT(tick, 2 * reference.Pitch()) << "row " << r;
-        EXPECT_EQ(!row.inBands, drawnWhole) << "row " << r;
+        if (row.whole == WHOLE_INK_OUT_OF_BAND) {
+            // From the bands, drawn whole while the line is in the ring, from the bands again.
+            const int fromBandsAgain[] = { FRAME_FROM_BANDS, WHOLE_INK_OUT_OF_BAND, FRAME_FROM_BANDS };
+            EXPECT_NE(sources.end(), std::search(sources.begin(), sources.end(), fromBandsAgain, fromBandsAgain + 3))
+                << "row " << r;
+        }
     }
 }

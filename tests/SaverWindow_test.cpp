@@ -8,6 +8,8 @@
 #include "saver/RingSurface.h"
 #include "saver/SaverWindow.h"
 #include "support/BigTree.h"
+#include "support/MemorySurface.h"
+#include "support/RecordLibrary.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -47,20 +49,6 @@ char *Duplicate(const std::string &text)
     return copy;
 }
 
-// A library put into the record by hand, entry 0 opened, as WM_CREATE does
-// with the library it builds.
-void UseLibrary(const std::vector<std::string> &paths)
-{
-    SaverState *state = GetSaverState();
-    FreeStringArray(state->fileList, state->fileCount);
-    state->fileList = (char **)calloc(paths.size() + 1, sizeof(char *));
-    for (size_t i = 0; i < paths.size(); ++i)
-        state->fileList[i] = Duplicate(paths[i]);
-    state->fileCount = (int)paths.size();
-    state->fileIndex = 0;
-    state->fileState = OpenCurrentFile() ? Reading : NeedFile;
-}
-
 void UseFont(int lfHeight, int margin)
 {
     SaverState *state = GetSaverState();
@@ -73,29 +61,12 @@ void UseFont(int lfHeight, int margin)
     state->verticalMargin = margin;
 }
 
-// The ring sized for the font now in the record, as InitSaver sizes it.
-void ResizeRing()
-{
-    SaverState *state = GetSaverState();
-    FreeStringArray(state->lineSlots, state->slotCount);
-    int width;
-    state->slotCount = MeasureText("DUMY", &width);
-    state->lineSlots = (char **)calloc((size_t)state->slotCount, sizeof(char *));
-}
-
 // The extent the platform gives a text in the record's font, on a DC like the window's.
 SIZE ExtentHere(HWND window, const char *text)
 {
-    HDC windowDC = GetDC(window);
-    HDC dc = CreateCompatibleDC(windowDC);
-    HFONT font = CreateFontIndirectA(&GetSaverState()->logFont);
-    HGDIOBJ previous = SelectObject(dc, font);
+    MemorySurface surface(window, 1, 1, &GetSaverState()->logFont);
     SIZE extent = { 0, 0 };
-    GetTextExtentPoint32A(dc, text, (int)strlen(text), &extent);
-    SelectObject(dc, previous);
-    DeleteObject(font);
-    DeleteDC(dc);
-    ReleaseDC(window, windowDC);
+    GetTextExtentPoint32A(surface.Handle(), text, (int)strlen(text), &extent);
     return extent;
 }
 
@@ -293,22 +264,20 @@ TEST(FreeSaver, GivesBackWhatTheRecordAndTheScrollerMade)
         InitSaver(window.Handle());
         UseFont(-14, 2);
         GetSaverState()->tabLength = 4;
-        ResizeRing();
-        UseLibrary({ folder / "a.txt" });
+        SizeLineRing(GetSaverState());
+        OpenLibrary({ folder / "a.txt" });
         for (int i = 0; i < 100; ++i)
             ScrollStep();
         SaverState *state = GetSaverState();
         HDC memoryDC = state->memoryDC;
         HBITMAP surface = state->surfaceBitmap;
-        const RingSurface ring = state->ring;
         ASSERT_TRUE(state->currentFile != NULL);
-        ASSERT_EQ(RingInBands, ring.mode);
+        ASSERT_EQ(FRAME_FROM_BANDS, FrameSource(state));   // the bands and their surfaces made
         FreeSaver();
         EXPECT_EQ(0u, GetObjectType(memoryDC)) << "round " << round;
         EXPECT_EQ(0u, GetObjectType(surface)) << "round " << round;
-        EXPECT_EQ(0u, GetObjectType(ring.bandsBitmap)) << "round " << round;
-        EXPECT_EQ(0u, GetObjectType(ring.scratchBitmap)) << "round " << round;
-        EXPECT_EQ(0u, GetObjectType(ring.font)) << "round " << round;
+        // The ring's own surfaces and font are its business: the counts below hold them.
+        EXPECT_TRUE(state->ring == NULL) << "round " << round;
         FreeSaver();   // nothing left to give back twice
         if (round == 1) {
             EXPECT_EQ(objects, (int)GdiObjectCount());
@@ -352,8 +321,8 @@ TEST(ScreenSaverProc, CreatesTheRecordTicksByTheFrameTimerAndFreesOnDestroy)
     TempFolder folder;
     WriteBytes(folder / "a.txt", "line\n");
     UseFont(-14, 2);
-    ResizeRing();
-    UseLibrary({ folder / "a.txt" });
+    SizeLineRing(GetSaverState());
+    OpenLibrary({ folder / "a.txt" });
     state->scrollSpeed = 50;
     state->scrollOffset = 0;
     Tick(handle, 1234);
@@ -391,8 +360,8 @@ TEST(ScreenSaverProc, ALongRunHoldsItsGdiObjectsAndMemory)
     UseFont(-14, 2);
     state->tabLength = 4;
     state->scrollSpeed = 10;   // three steps a tick
-    ResizeRing();
-    UseLibrary({ folder / "a.txt", folder / "missing.txt", folder / "b.txt", folder / "empty.txt",
+    SizeLineRing(GetSaverState());
+    OpenLibrary({ folder / "a.txt", folder / "missing.txt", folder / "b.txt", folder / "empty.txt",
                  folder / "long.txt" });
 
     const int steps = 20000;
@@ -518,40 +487,52 @@ TEST(DisplayAreaWithin, TheTextRunsOnThePrimaryMonitorOfAWindowThatHoldsIt)
     }
 }
 
-TEST(SaneDisplayFont, SizesNoScreenCouldShowAreTheBuiltInFonts)
+TEST(SaneDisplayFont, SizesNoScreenCouldShowAreTheBuiltInFontsAndAnglesWithinATurn)
 {
     const SIZE screen = { 1920, 1080 };
     const int builtIn = -43;
     struct Row {
-        LONG height, width;
-        LONG expectedHeight, expectedWidth;
+        LONG height, width, angle;
+        LONG expectedHeight, expectedWidth, expectedAngle;
     } rows[] = {
-        /* 0 */ { -43, 0, -43, 0 },
-        /* 1 */ { 1080, 1920, 1080, 1920 },    // the largest kept
-        /* 2 */ { -1080, -1920, -1080, -1920 },
-        /* 3 */ { 1081, 1921, builtIn, 0 },
-        /* 4 */ { -1081, -1921, builtIn, 0 },
-        /* 5 */ { INT_MAX, INT_MAX, builtIn, 0 },
-        /* 6 */ { -INT_MAX, -INT_MAX, builtIn, 0 },
-        /* 7 */ { INT_MIN, INT_MIN, builtIn, 0 },
-        /* 8 */ { 0, 7, 0, 7 },
+        /* 0 */ { -43, 0, 0, -43, 0, 0 },
+        /* 1 */ { 1080, 1920, 0, 1080, 1920, 0 },    // the largest kept
+        /* 2 */ { -1080, -1920, 0, -1080, -1920, 0 },
+        /* 3 */ { 1081, 1921, 0, builtIn, 0, 0 },
+        /* 4 */ { -1081, -1921, 0, builtIn, 0, 0 },
+        /* 5 */ { INT_MAX, INT_MAX, 0, builtIn, 0, 0 },
+        /* 6 */ { -INT_MAX, -INT_MAX, 0, builtIn, 0, 0 },
+        /* 7 */ { INT_MIN, INT_MIN, 0, builtIn, 0, 0 },
+        /* 8 */ { 0, 7, 0, 0, 7, 0 },
+        /* 9 */ { -43, 0, 900, -43, 0, 900 },
+        /* 10 */ { -43, 0, -900, -43, 0, -900 },
+        /* 11 */ { -43, 0, 3599, -43, 0, 3599 },
+        /* 12 */ { -43, 0, 4500, -43, 0, 900 },
+        /* 13 */ { -43, 0, -3600, -43, 0, 0 },
+        /* 14 */ { -43, 0, INT_MIN, -43, 0, -848 },   // -2147483648 = -596523 * 3600 - 848
+        /* 15 */ { -43, 0, INT_MAX, -43, 0, 847 },
     };
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
         LOGFONTA font = {};
         font.lfHeight = rows[i].height;
         font.lfWidth = rows[i].width;
+        font.lfEscapement = rows[i].angle;
+        font.lfOrientation = rows[i].angle;
         font.lfItalic = TRUE;
         lstrcpynA(font.lfFaceName, "IPAGothic", LF_FACESIZE);
         LOGFONTA sane = SaneDisplayFont(font, builtIn, screen);
         EXPECT_EQ(rows[i].expectedHeight, sane.lfHeight) << "row " << i;
         EXPECT_EQ(rows[i].expectedWidth, sane.lfWidth) << "row " << i;
+        EXPECT_EQ(rows[i].expectedAngle, sane.lfEscapement) << "row " << i;
+        EXPECT_EQ(rows[i].expectedAngle, sane.lfOrientation) << "row " << i;
         EXPECT_TRUE(sane.lfItalic && !strcmp("IPAGothic", sane.lfFaceName)) << "row " << i;
     }
 }
 
-// A hand-edited size at the ends of its range shows text, and costs what the
-// built-in font costs.
-TEST(ScreenSaverProc, AMonstrousFontSizeShowsTextAndKeepsMemoryFlat)
+// Hand-edited values no screen could show: a size at the ends of its range,
+// an angle far outside a turn, a colour with a high byte, a margin taller
+// than the screen. Each shows text, and costs what the built-in font costs.
+TEST(ScreenSaverProc, AFontNoScreenCouldShowShowsTextAndKeepsMemoryFlat)
 {
     TempFolder folder;
     std::string text;
@@ -559,17 +540,41 @@ TEST(ScreenSaverProc, AMonstrousFontSizeShowsTextAndKeepsMemoryFlat)
         text += "\x81\xa1 line of text " + std::to_string(i) + "\n";
     WriteBytes(folder / "a.txt", text);
     TestWindow window(320, 200);
-    const LONG sizes[][2] = { /* 0 */ { 0, 0 }, /* 1 */ { INT_MAX, 0 }, /* 2 */ { -INT_MAX, 0 },
-                              /* 3 */ { 0, INT_MAX }, /* 4 */ { 0, -INT_MAX }, /* 5 */ { INT_MIN, INT_MIN } };
+    const int screenHeight = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    struct Row {
+        LONG height, width;   // 0: as loaded
+        LONG escapement;      // also the orientation
+        COLORREF colour;      // 0: as loaded
+        int margin;           // 0: as loaded
+        int moreSteps;        // steps a line may take to rise into view: a pitch taller than the screen
+    } rows[] = {
+        /* 0 */ { 0, 0, 0, 0, 0, 0 },
+        /* 1 */ { INT_MAX, 0, 0, 0, 0, 0 },
+        /* 2 */ { -INT_MAX, 0, 0, 0, 0, 0 },
+        /* 3 */ { 0, INT_MAX, 0, 0, 0, 0 },
+        /* 4 */ { 0, -INT_MAX, 0, 0, 0, 0 },
+        /* 5 */ { INT_MIN, INT_MIN, 0, 0, 0, 0 },
+        /* 6 */ { 0, 0, INT_MIN, 0, 0, 0 },
+        /* 7 */ { 0, 0, INT_MAX, 0, 0, 0 },
+        /* 8 */ { 0, 0, 0, 0x0100FF00, 0, 0 },   // PALETTEINDEX form
+        /* 9 */ { 0, 0, 0, 0xFF00FF00, 0, 0 },
+        /* 10 */ { 0, 0, 0, 0, INT_MAX, 2 * (screenHeight + 250) },
+    };
     size_t growthWithDefault = 0;
-    for (size_t i = 0; i < sizeof sizes / sizeof sizes[0]; ++i) {
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        const Row &row = rows[i];
         InitSaver(window.Handle());
         SaverState *state = GetSaverState();
-        if (sizes[i][0])
-            state->logFont.lfHeight = sizes[i][0];
-        state->logFont.lfWidth = sizes[i][1];
-        ResizeRing();
-        UseLibrary({ folder / "a.txt" });
+        if (row.height)
+            state->logFont.lfHeight = row.height;
+        state->logFont.lfWidth = row.width;
+        state->logFont.lfEscapement = state->logFont.lfOrientation = row.escapement;
+        if (row.colour)
+            state->chooseFont.rgbColors = row.colour;
+        if (row.margin)
+            state->verticalMargin = row.margin;
+        SizeLineRing(GetSaverState());
+        OpenLibrary({ folder / "a.txt" });
         for (int step = 0; step < 100; ++step)
             ScrollStep();
         const size_t before = HeapBytesInUse();
@@ -582,10 +587,23 @@ TEST(ScreenSaverProc, AMonstrousFontSizeShowsTextAndKeepsMemoryFlat)
         EXPECT_LT(growth, growthWithDefault + 65536) << "row " << i;
         EXPECT_LE(state->textHeight, 200) << "row " << i;
 
-        HDC windowDC = GetDC(window.Handle());
-        std::vector<DWORD> shown = Snapshot(windowDC, 320, 200);
-        ReleaseDC(window.Handle(), windowDC);
-        EXPECT_NE(std::count(shown.begin(), shown.end(), 0u), (long)shown.size()) << "row " << i << ": no text";
+        auto lit = [&]() {
+            HDC windowDC = GetDC(window.Handle());
+            std::vector<DWORD> shown = Snapshot(windowDC, 320, 200);
+            ReleaseDC(window.Handle(), windowDC);
+            return std::count(shown.begin(), shown.end(), 0u) != (long)shown.size();
+        };
+        for (int step = 0; step < row.moreSteps && !lit(); ++step)
+            ScrollStep();
+        EXPECT_TRUE(lit()) << "row " << i << ": no text";
+        // What is drawn is made sane; the record keeps what the file held.
+        EXPECT_EQ(row.escapement, state->logFont.lfEscapement) << "row " << i;
+        if (row.colour)
+            EXPECT_EQ(row.colour, state->chooseFont.rgbColors) << "row " << i;
+        if (row.margin) {
+            EXPECT_EQ(row.margin, state->verticalMargin) << "row " << i;
+            EXPECT_EQ(state->textHeight + screenHeight, LinePitch()) << "row " << i;
+        }
         FreeSaver();
     }
 }

@@ -1,6 +1,7 @@
 // The built screen saver run full screen with no settings file, so with no
 // text folder: the staff roll, watched on the screen from outside.
 #include "framework/ScreenSaver.h"
+#include "support/InkBounds.h"
 #include "support/SaverProcess.h"
 #include "support/TestSupport.h"
 
@@ -11,31 +12,9 @@ namespace {
 
 // What the screen shows: the bounds of every pixel that is not black, and
 // whether any of them has red or blue in it.
-struct ScreenInk {
-    bool any;
-    bool onlyGreen;
-    int left, top, right, bottom;
-};
-
-ScreenInk ReadScreen(int width, int height)
+InkBounds ReadScreen(int width, int height)
 {
-    std::vector<DWORD> pixels = ScreenSnapshot(width, height);
-    ScreenInk ink = { false, true, width, height, -1, -1 };
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            DWORD pixel = pixels[(size_t)y * width + x];
-            if (!pixel)
-                continue;
-            ink.any = true;
-            if (pixel & 0xFF00FF)
-                ink.onlyGreen = false;
-            if (x < ink.left) ink.left = x;
-            if (x > ink.right) ink.right = x;
-            if (y < ink.top) ink.top = y;
-            if (y > ink.bottom) ink.bottom = y;
-        }
-
-    return ink;
+    return FindInk(ScreenSnapshot(width, height), width, height);
 }
 
 } // namespace
@@ -57,11 +36,11 @@ TEST(StaffRollScreen, StartsBlackThenTheTitleRisesCentredInGreen)
     // The title starts below the bottom edge.
     EXPECT_FALSE(ReadScreen(width, height).any);
 
-    std::vector<ScreenInk> seen;
+    std::vector<InkBounds> seen;
     // Twenty shots of ink, however long a loaded machine takes to show them.
     for (int capture = 0; capture < 300 && seen.size() < 20; ++capture) {
         Sleep(100);
-        ScreenInk ink = ReadScreen(width, height);
+        InkBounds ink = ReadScreen(width, height);
         if (ink.any)
             seen.push_back(ink);
     }

@@ -1,13 +1,17 @@
 // The staff roll against the real record, surface and fonts: a saver record
-// made for a real window, frames read back from the surface.
+// made for a real window, frames read back from the window.
 #include "saver/StaffRoll.h"
+#include "saver/RingSurface.h"
 #include "saver/SaverWindow.h"
 #include "settings/SettingsStore.h"
+#include "support/InkBounds.h"
+#include "support/MemorySurface.h"
 #include "support/TestSupport.h"
 #include "BuildSettings.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 #include <string.h>
@@ -20,26 +24,6 @@ namespace {
 
 const COLORREF USER_COLOUR = RGB(255, 0, 0);
 const int USER_MARGIN = 30;
-
-struct Ink {
-    bool any;
-    int left, top, right, bottom;
-};
-
-Ink FindInk(const std::vector<DWORD> &pixels, int width, int height)
-{
-    Ink ink = { false, width, height, -1, -1 };
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (pixels[(size_t)y * width + x] != 0) {
-                ink.any = true;
-                if (x < ink.left) ink.left = x;
-                if (x > ink.right) ink.right = x;
-                if (y < ink.top) ink.top = y;
-                if (y > ink.bottom) ink.bottom = y;
-            }
-    return ink;
-}
 
 // A record made for a real window, with the user's own font, colour, margin
 // and a slow speed loaded, none of which the roll may use.
@@ -56,6 +40,7 @@ protected:
         ApplyDefaultFont();
         defaultFont = state->logFont;
         defaultColour = state->chooseFont.rgbColors;
+        reference.reset(new MemorySurface(window->Handle(), width, height, &defaultFont));
 
         LOGFONTA user = {};
         user.lfHeight = -12;
@@ -70,38 +55,46 @@ protected:
     }
     void TearDown() override
     {
+        reference.reset();
         if (window) {
             FreeSaver();
             delete window;
         }
     }
 
-    // After StaffRollStart: fixes the pitch while keeping the font, whose
-    // height MeasureText writes back into textHeight on every measured row.
-    void SetPitch(int pitch) { state->verticalMargin = pitch - state->textHeight; }
+    // After StaffRollStart: another pitch in the same font, through the
+    // margin, and the ring drawn anew for it. The slots stay as many as the
+    // built-in pitch gives.
+    void SetPitch(int pitch)
+    {
+        state->verticalMargin = pitch - state->textHeight;
+        RedrawRing();
+    }
+    // After the slots were written by hand: the ring drawn anew for them.
+    void RedrawRing() { StartRing(state, LINES_CENTRED); }
 
-    // Steps once and says whether the ring turned.
+    // One frame, no wait; says whether the ring turned.
     bool Step()
     {
         const char *first = state->lineSlots[0];
-        StaffRollStep();
+        StaffRollFrame();
         return state->lineSlots[0] != first;
     }
 
-    std::vector<DWORD> Surface() { return Snapshot(state->memoryDC, clientWidth, clientHeight); }
+    std::vector<DWORD> Shown()
+    {
+        HDC windowDC = GetDC(state->window);
+        std::vector<DWORD> shown = Snapshot(windowDC, clientWidth, clientHeight);
+        ReleaseDC(state->window, windowDC);
+        return shown;
+    }
 
     // What the current ring should look like: every non-empty slot centred on
     // its measured width, one pitch apart, risen by scrollOffset.
     std::vector<DWORD> ExpectedFrame(int pitch)
     {
-        HDC windowDC = GetDC(state->window);
-        HDC dc = CreateCompatibleDC(windowDC);
-        HBITMAP bitmap = CreateCompatibleBitmap(windowDC, clientWidth, clientHeight);
-        HGDIOBJ previousBitmap = SelectObject(dc, bitmap);
-        RECT all = { 0, 0, clientWidth, clientHeight };
-        FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
-        HFONT font = CreateFontIndirectA(&defaultFont);
-        HGDIOBJ previousFont = SelectObject(dc, font);
+        HDC dc = reference->Handle();
+        PatBlt(dc, 0, 0, clientWidth, clientHeight, BLACKNESS);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, defaultColour);
         for (int i = 0; i < state->slotCount; ++i) {
@@ -113,17 +106,11 @@ protected:
             TextOutA(dc, CentredX(clientWidth, extent.cx + 16), i * pitch - state->scrollOffset,
                      text, lstrlenA(text));
         }
-        SelectObject(dc, previousFont);
-        DeleteObject(font);
-        std::vector<DWORD> pixels = Snapshot(dc, clientWidth, clientHeight);
-        SelectObject(dc, previousBitmap);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-        ReleaseDC(state->window, windowDC);
-        return pixels;
+        return reference->Pixels();
     }
 
     TestWindow *window = nullptr;
+    std::unique_ptr<MemorySurface> reference;   // where ExpectedFrame draws, in the built-in font
     SaverState *state = nullptr;
     int clientWidth = 0, clientHeight = 0;
     LOGFONTA defaultFont = {};
@@ -248,14 +235,11 @@ TEST_F(StaffRollTest, StartOverridesTheUsersFontAndFillsAFreshRingWithTheTitleLa
     EXPECT_EQ(1, state->logFont.lfItalic);
 
     // The ring is sized for the built-in font: textHeight is its "DUMY" height.
-    HDC dc = CreateCompatibleDC(state->memoryDC);
-    HFONT font = CreateFontIndirectA(&defaultFont);
-    HGDIOBJ previous = SelectObject(dc, font);
     SIZE extent = { 0, 0 };
-    GetTextExtentPoint32A(dc, "DUMY", 4, &extent);
-    SelectObject(dc, previous);
-    DeleteObject(font);
-    DeleteDC(dc);
+    {
+        MemorySurface surface(state->window, 1, 1, &defaultFont);
+        GetTextExtentPoint32A(surface.Handle(), "DUMY", 4, &extent);
+    }
     EXPECT_EQ(extent.cy, state->textHeight);
     EXPECT_EQ(clientHeight / (extent.cy + 8) + 2, state->slotCount);
 
@@ -276,6 +260,8 @@ TEST_F(StaffRollTest, StartOverridesTheUsersFontAndFillsAFreshRingWithTheTitleLa
     EXPECT_EQ(settingsBefore, ReadBytes(ini)) << ini;
 }
 
+// A window lower than a pitch, so that the slots sized for the built-in
+// pitch hold bands for these pitches too.
 TEST_F(StaffRollTest, FramesAreDrawnAtTheOffsetsOfTheirPitch)
 {
     // The first cycle starts at 0 and ends on the first offset at or past the
@@ -287,9 +273,11 @@ TEST_F(StaffRollTest, FramesAreDrawnAtTheOffsetsOfTheirPitch)
         /* 1 */ { 51, 52, 51 },
     };
     for (size_t r = 0; r < sizeof rows / sizeof rows[0]; ++r) {
-        Open(640, 480);
+        Open(640, 40);
+        StaffRollNext = 5;   // rows with text, so that the frames show some
         StaffRollStart();
         SetPitch(rows[r].pitch);
+        ASSERT_EQ(FRAME_FROM_BANDS, FrameSource(state)) << "row " << r;
 
         std::vector<int> expected;
         for (int offset = 0; offset <= rows[r].firstLast; offset += 2)
@@ -298,12 +286,18 @@ TEST_F(StaffRollTest, FramesAreDrawnAtTheOffsetsOfTheirPitch)
             for (int offset = 1; offset <= rows[r].laterLast; offset += 2)
                 expected.push_back(offset);
 
+        bool inked = false;
         for (size_t frame = 0; frame < expected.size(); ++frame) {
             int drawnAt = state->scrollOffset;
             ASSERT_EQ(expected[frame], drawnAt) << "row " << r << ", frame " << frame;
+            std::vector<DWORD> whole = ExpectedFrame(rows[r].pitch);
             bool lastOfCycle = frame + 1 == expected.size() || expected[frame + 1] < drawnAt;
             ASSERT_EQ(lastOfCycle, Step()) << "row " << r << ", frame " << frame;
+            std::vector<DWORD> shown = Shown();
+            ASSERT_EQ(0u, CountDifferences(whole, shown)) << "row " << r << ", frame " << frame;
+            inked = inked || FindInk(shown, clientWidth, clientHeight).any;
         }
+        EXPECT_TRUE(inked) << "row " << r;
         EXPECT_EQ(1, state->scrollOffset) << "row " << r;
         TearDown();
         window = nullptr;
@@ -323,55 +317,61 @@ TEST_F(StaffRollTest, AFrameShowsEveryRowCentredOnePitchApartInTheBuiltInFont)
         lstrcpynA(state->lineSlots[i], StaffRollLines[placed[i % 7]], LINE_BUFFER_SIZE);
     std::string wide(300, 'W');
     lstrcpynA(state->lineSlots[2], wide.c_str(), LINE_BUFFER_SIZE);
+    RedrawRing();
 
     const int offsets[] = { /* 0 */ 7, /* 1 */ 0, /* 2 */ pitch };
-    StaffRollStep();   // whatever the platform caches on a first frame
+    StaffRollFrame();   // whatever the platform caches on a first frame
     DWORD objects = GdiObjectCount();
     std::set<WORD> slots = ProbeGdiSlots();
     for (size_t r = 0; r < sizeof offsets / sizeof offsets[0]; ++r) {
         state->scrollOffset = offsets[r];
         std::vector<DWORD> expected = ExpectedFrame(pitch);
-        StaffRollStep();
-        std::vector<DWORD> surface = Surface();
-        EXPECT_EQ(0u, CountDifferences(expected, surface)) << "row " << r;
-        EXPECT_TRUE(FindInk(surface, clientWidth, clientHeight).any) << "row " << r;
-
-        // One block transfer puts the whole frame in the window.
-        HDC windowDC = GetDC(state->window);
-        std::vector<DWORD> shown = Snapshot(windowDC, clientWidth, clientHeight);
-        ReleaseDC(state->window, windowDC);
-        EXPECT_EQ(0u, CountDifferences(surface, shown)) << "row " << r;
+        StaffRollFrame();
+        std::vector<DWORD> shown = Shown();
+        EXPECT_EQ(0u, CountDifferences(expected, shown)) << "row " << r;
+        EXPECT_TRUE(FindInk(shown, clientWidth, clientHeight).any) << "row " << r;
     }
     EXPECT_EQ(objects, GdiObjectCount());
     EXPECT_TRUE(slots == ProbeGdiSlots()) << "a frame keeps a GDI object";
 }
 
-// Frames are cleared and copied only in the columns their rows can ink. Every
-// row of the roll, in every slot and then replaced by the next, must leave
-// the window as a whole frame would; what the window held before the first
-// frame goes with it.
-TEST_F(StaffRollTest, TheWindowShowsEveryRowAsAWholeFrameWould)
+// Frames are copied only in the columns their rows ink. Every row of the
+// roll, through every slot and replaced by the next, must leave the window as
+// a whole redraw of the ring would, frame by frame; so must rows wider than
+// the window; what the window held before the first frame goes with it.
+TEST_F(StaffRollTest, TheWindowShowsEveryFrameAsAWholeRedrawWould)
 {
-    Open(1200, 100);
+    Open(800, 60);
+    StaffRollNext = 1;
     StaffRollStart();
     int pitch = state->textHeight + state->verticalMargin;
+    ASSERT_EQ(FRAME_FROM_BANDS, FrameSource(state));
     HDC windowDC = GetDC(state->window);
     RECT all = { 0, 0, clientWidth, clientHeight };
     FillRect(windowDC, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
     ReleaseDC(state->window, windowDC);
 
-    std::string wide(300, 'W');
-    for (int row = 0; row <= STAFF_ROLL_ROWS; ++row) {
-        const char *text = row < STAFF_ROLL_ROWS ? StaffRollLines[row] : wide.c_str();
-        for (int i = 0; i < state->slotCount; ++i)
-            lstrcpynA(state->lineSlots[i], i % 2 ? text : "", LINE_BUFFER_SIZE);
-        state->scrollOffset = row % pitch;
+    // Round the table once, and on until the title has left the ring again;
+    // all the while the roll holds its GDI objects.
+    int turns = 0;
+    DWORD objects = 0;
+    for (int frame = 0; turns < STAFF_ROLL_ROWS + state->slotCount + 1; ++frame) {
         std::vector<DWORD> expected = ExpectedFrame(pitch);
-        StaffRollStep();
-        windowDC = GetDC(state->window);
-        std::vector<DWORD> shown = Snapshot(windowDC, clientWidth, clientHeight);
-        ReleaseDC(state->window, windowDC);
-        ASSERT_EQ(0u, CountDifferences(expected, shown)) << "row " << row;
+        turns += Step();
+        ASSERT_EQ(0u, CountDifferences(expected, Shown())) << "frame " << frame << ", turn " << turns;
+        if (frame == 0)
+            objects = GdiObjectCount();
+    }
+    EXPECT_EQ(objects, GdiObjectCount());
+
+    std::string wide(300, 'W');
+    for (int i = 0; i < state->slotCount; ++i)
+        lstrcpynA(state->lineSlots[i], i % 2 ? wide.c_str() : StaffRollLines[i], LINE_BUFFER_SIZE);
+    RedrawRing();
+    for (int frame = 0; frame < 2 * state->slotCount * (pitch + 1); ++frame) {
+        std::vector<DWORD> expected = ExpectedFrame(pitch);
+        Step();
+        ASSERT_EQ(0u, CountDifferences(expected, Shown())) << "wide rows, frame " << frame;
     }
 }
 
@@ -379,15 +379,15 @@ TEST_F(StaffRollTest, TheFirstFrameIsBlackThenTheTitleRisesCentred)
 {
     Open(640, 480);
     StaffRollStart();
-    StaffRollStep();
-    EXPECT_FALSE(FindInk(Surface(), clientWidth, clientHeight).any);
+    StaffRollFrame();
+    EXPECT_FALSE(FindInk(Shown(), clientWidth, clientHeight).any);
 
     int pitch = state->textHeight + state->verticalMargin;
     int previousTop = clientHeight, firstTop = clientHeight;
     bool seen = false, whole = false;
     for (int frame = 1; frame < pitch + 2; ++frame) {
-        StaffRollStep();
-        Ink ink = FindInk(Surface(), clientWidth, clientHeight);
+        StaffRollFrame();
+        InkBounds ink = FindInk(Shown(), clientWidth, clientHeight);
         if (!ink.any) {
             ASSERT_FALSE(seen) << "frame " << frame;
             continue;
@@ -420,7 +420,7 @@ TEST_F(StaffRollTest, RowsComeInOrderAndTheTitleFollowsTheLastRow)
     std::set<char *> buffers(state->lineSlots, state->lineSlots + state->slotCount);
 
     std::vector<int> appended;
-    StaffRollStep();
+    StaffRollFrame();
     for (int frame = 1; frame <= STAFF_ROLL_ROWS + 1; ++frame) {
         int row = StaffRollNext < STAFF_ROLL_ROWS ? StaffRollNext : 0;
         ASSERT_TRUE(Step()) << "frame " << frame;
@@ -494,68 +494,64 @@ TEST_F(StaffRollTest, FramesLastFiftyMillisecondsWhateverTheSpeed)
 
 namespace {
 
-double MillisecondsSince(const LARGE_INTEGER &start)
+// A clock the test moves: frames cost what the test says, sleeps are noted.
+DWORD clockNow;
+DWORD frameCost;
+std::vector<DWORD> sleeps;
+
+DWORD WINAPI TestTickCount()
 {
-    LARGE_INTEGER frequency, now;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&now);
-    return (double)(now.QuadPart - start.QuadPart) * 1000.0 / (double)frequency.QuadPart;
+    return clockNow;
+}
+
+void WINAPI TestSleep(DWORD milliseconds)
+{
+    sleeps.push_back(milliseconds);
+    clockNow += milliseconds;
+}
+
+// A real frame of the roll that takes frameCost on the test's clock.
+void CostlyFrame()
+{
+    clockNow += frameCost;
+    StaffRollFrame();
 }
 
 } // namespace
 
 // The fifty milliseconds count from the frame's start: a frame whose drawing
-// takes most of them, or more, is not followed by a whole frame's sleep. The
-// ring is made long, every slot holding a row, so that measuring and drawing
-// the rows is slow, and longer still on a machine where that takes under 40
-// ms; the drawing's cost is what measuring and drawing the same rows the way
-// the roll does takes here. The least of several rounds is compared, as load
-// only ever adds to a time.
+// takes some of them is followed by a sleep of the rest only, and one that
+// takes them all, or more, by none; the tick count may wrap round meanwhile.
 TEST_F(StaffRollTest, TheFrameTimeCountsFromTheFramesStart)
 {
     Open(640, 480);
     StaffRollStart();
-    std::string row;
-    for (int i = 0; i < 8; ++i)
-        row += StaffRollLines[65];
-    auto fillRing = [&](int slots) {
-        FreeStringArray(state->lineSlots, state->slotCount);
-        state->slotCount = slots;
-        state->lineSlots = (char **)calloc((size_t)state->slotCount, sizeof(char *));
-        for (int i = 0; i < state->slotCount; ++i) {
-            state->lineSlots[i] = (char *)calloc(LINE_BUFFER_SIZE, 1);
-            lstrcpynA(state->lineSlots[i], row.c_str(), LINE_BUFFER_SIZE);
-        }
+    const FrameClock clock = { TestTickCount, TestSleep };
+    struct Row {
+        DWORD start;
+        DWORD cost;
+        int sleep;   // -1: none
+    } rows[] = {
+        /* 0 */ { 1000, 0, 50 },
+        /* 1 */ { 1000, 30, 20 },
+        /* 2 */ { 1000, 49, 1 },
+        /* 3 */ { 1000, 50, -1 },
+        /* 4 */ { 1000, 80, -1 },
+        /* 5 */ { 0xFFFFFFF0, 30, 20 },   // wraps during the frame
+        /* 6 */ { 0xFFFFFFD0, 30, 20 },   // wraps during the sleep
     };
-    auto drawRows = [&]() {
-        LARGE_INTEGER start;
-        QueryPerformanceCounter(&start);
-        HFONT font = CreateFontIndirectA(state->chooseFont.lpLogFont);
-        HGDIOBJ previous = SelectObject(state->memoryDC, font);
-        for (int i = 0; i < state->slotCount; ++i) {
-            SIZE extent = { 0, 0 };
-            int length = (int)strlen(state->lineSlots[i]);
-            GetTextExtentPoint32A(state->memoryDC, state->lineSlots[i], length, &extent);
-            TextOutA(state->memoryDC, 0, i, state->lineSlots[i], length);
-        }
-        SelectObject(state->memoryDC, previous);
-        DeleteObject(font);
-        return MillisecondsSince(start);
-    };
-    fillRing(400);
-    while (drawRows() < 40.0 && state->slotCount < 25600)
-        fillRing(state->slotCount * 2);
-
-    double leastFrame = 1e9, leastDrawing = 1e9;
-    for (int round = 0; round < 6; ++round) {
-        LARGE_INTEGER start;
-        QueryPerformanceCounter(&start);
-        StaffRollStep();
-        leastFrame = std::min(leastFrame, MillisecondsSince(start));
-        leastDrawing = std::min(leastDrawing, drawRows());
+    for (size_t r = 0; r < sizeof rows / sizeof rows[0]; ++r) {
+        clockNow = rows[r].start;
+        frameCost = rows[r].cost;
+        sleeps.clear();
+        int offset = state->scrollOffset;
+        PaceFrame(clock, CostlyFrame);
+        EXPECT_NE(offset, state->scrollOffset) << "row " << r << ": no frame";
+        std::vector<DWORD> expected;
+        if (rows[r].sleep >= 0)
+            expected.push_back((DWORD)rows[r].sleep);
+        EXPECT_EQ(expected, sleeps) << "row " << r;
     }
-    ASSERT_GE(leastDrawing, 25.0) << "the frame must take a good part of the fifty milliseconds";
-    EXPECT_LT(leastFrame, std::max(50.0, leastDrawing) + 25.0) << "drawing took " << leastDrawing << " ms";
 }
 
 TEST_F(StaffRollTest, AWindowLowerThanAPitchGetsTwoSlotsAndStillRolls)
@@ -569,7 +565,7 @@ TEST_F(StaffRollTest, AWindowLowerThanAPitchGetsTwoSlotsAndStillRolls)
     bool turned = false;
     for (int frame = 0; frame <= pitch && !turned; ++frame) {
         turned = Step();
-        inkSeen = inkSeen || FindInk(Surface(), clientWidth, clientHeight).any;
+        inkSeen = inkSeen || FindInk(Shown(), clientWidth, clientHeight).any;
     }
     EXPECT_TRUE(inkSeen);
     ASSERT_TRUE(turned);

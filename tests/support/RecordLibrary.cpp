@@ -1,0 +1,26 @@
+#include "support/RecordLibrary.h"
+#include "saver/LineScroller.h"
+#include "saver/SaverWindow.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+void PutLibrary(const std::vector<std::string> &paths)
+{
+    SaverState *state = GetSaverState();
+    FreeStringArray(state->fileList, state->fileCount);
+    state->fileList = (char **)calloc((paths.size() / 1024 + 1) * 1024, sizeof(char *));
+    for (size_t i = 0; i < paths.size(); ++i) {
+        state->fileList[i] = (char *)malloc(paths[i].size() + 1);
+        memcpy(state->fileList[i], paths[i].c_str(), paths[i].size() + 1);
+    }
+    state->fileCount = (int)paths.size();
+    state->fileIndex = 0;
+}
+
+void OpenLibrary(const std::vector<std::string> &paths)
+{
+    PutLibrary(paths);
+    SaverState *state = GetSaverState();
+    state->fileState = OpenCurrentFile() ? Reading : NeedFile;
+}
