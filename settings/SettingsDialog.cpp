@@ -11,6 +11,7 @@
 #include "settings/SettingsStore.h"
 
 #include <stdio.h>
+#include <wchar.h>
 
 BOOL(WINAPI *fontChooser)(LPCHOOSEFONTA chooser) = ChooseFontA;
 BOOL (*settingsSaver)(SaveBase base) = SaveSettings;
@@ -146,11 +147,11 @@ static void ReadControls(HWND dialog)
 
 static void ReportSaveFailure(HWND dialog)
 {
-    char path[MAX_PATH] = "";
-    SettingsFileToSave(path, sizeof path);
-    char text[64 + MAX_PATH];
-    snprintf(text, sizeof text, "設定を保存できませんでした。\n%s", path);
-    MessageBoxA(dialog, text, "Tavrelleの設定", MB_OK | MB_ICONWARNING);
+    WCHAR path[SETTINGS_PATH_SIZE] = L"";
+    SettingsFileToSave(path, SETTINGS_PATH_SIZE);
+    WCHAR text[64 + SETTINGS_PATH_SIZE];
+    swprintf(text, sizeof text / sizeof text[0], L"設定を保存できませんでした。\n%ls", path);
+    MessageBoxW(dialog, text, L"Tavrelleの設定", MB_OK | MB_ICONWARNING);
 }
 
 static void OnOk(HWND dialog)

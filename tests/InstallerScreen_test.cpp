@@ -191,7 +191,7 @@ void SetDesktopSaver(const char *path)
         RegDeleteKeyValueA(HKEY_CURRENT_USER, DESKTOP_KEY, "SCRNSAVE.EXE");
 }
 
-BOOL RefusesEveryWrite(const char *)
+BOOL RefusesEveryWrite(const WCHAR *)
 {
     return FALSE;
 }
@@ -361,7 +361,7 @@ TEST_F(Setup, InstalledSaverRunsAndKeepsItsSettingsWhereTheStoreSays)
     // as its own tests do), the installed saver's settings go to the per-user
     // file and the one beside stays as it was.
     WriteBytes(BesideSettings(), "[SYSTEM]\r\nSCROLL_SPEED=200\r\n");
-    const std::string installed = InstalledSaver();
+    const std::wstring installed = Widen(InstalledSaver());
     const SettingsHome home = { installed.c_str(), NULL, RefusesEveryWrite };
     SetSettingsHome(&home);
     {

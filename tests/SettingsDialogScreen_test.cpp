@@ -12,7 +12,7 @@
 TEST(SettingsDialogScreen, KeyboardStartsOnTheOrderList)
 {
     TempFolder home;
-    std::string modulePath = home / "Tavrelle.scr", appData = home / "AppData";
+    std::wstring modulePath = Widen(home / "Tavrelle.scr"), appData = Widen(home / "AppData");
     SettingsHome settingsHome = { modulePath.c_str(), appData.c_str(), NULL };
     SetSettingsHome(&settingsHome);
 

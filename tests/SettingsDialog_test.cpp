@@ -275,8 +275,10 @@ protected:
         modulePath = home / "Tavrelle.scr";
         appData = home / "AppData";   // no per-user file: the file beside the module is used
         iniPath = home / "Tavrelle.ini";
-        settingsHome.modulePath = modulePath.c_str();
-        settingsHome.appDataFolder = appData.c_str();
+        wideModulePath = Widen(modulePath);
+        wideAppData = Widen(appData);
+        settingsHome.modulePath = wideModulePath.c_str();
+        settingsHome.appDataFolder = wideAppData.c_str();
         settingsHome.canWriteOrCreate = NULL;
         SetSettingsHome(&settingsHome);
     }
@@ -300,6 +302,7 @@ protected:
 
     TempFolder home;
     std::string modulePath, appData, iniPath;
+    std::wstring wideModulePath, wideAppData;
     SettingsHome settingsHome;   // held by the store until TearDown
 };
 
@@ -823,7 +826,7 @@ TEST_F(SettingsDialogTest, ResetThenOkWritesTheDefaultsWithTheLaterChangesOnly)
     EXPECT_EQ("Tavrelle.ini " + std::to_string(file.size()) + "\n", ListTree(home.Path()));
 }
 
-BOOL NeverWritable(const char *)
+BOOL NeverWritable(const WCHAR *)
 {
     return FALSE;
 }
@@ -985,8 +988,9 @@ TEST_F(SettingsDialogTest, FailedSaveKeepsTheDialogOpenWithOneBoxNamingTheFile)
     WriteBytes(iniPath, USER_FILE);
     settingsSaver = FailingSave;
     failedSaves = 0;
-    char path[MAX_PATH] = "";
-    SettingsFileToSave(path, sizeof path);
+    WCHAR widePath[SETTINGS_PATH_SIZE] = L"";
+    SettingsFileToSave(widePath, SETTINGS_PATH_SIZE);
+    const std::string path = Narrow(widePath);
     INT_PTR result = RunSettingsDialog([&](HWND dialog) {
         Select(dialog, IDC_FILE_KIND, 0);
         int boxes = 0;
