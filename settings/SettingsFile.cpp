@@ -112,8 +112,7 @@ static bool IsBlank(WCHAR c)
 {
     // What the profile functions strip: white space, and Ctrl-Z, which some
     // old editors leave at the end of a file.
-    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f' || c == 0x1A ||
-           c == 0x3000;
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f' || c == 0x1A;
 }
 
 static WCHAR FoldAscii(WCHAR c)

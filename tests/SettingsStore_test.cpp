@@ -247,7 +247,8 @@ BOOL RefusesOnePath(const WCHAR *path)
 
 TEST_F(Settings, HomeRuleReadsWhereverTheFileIsAndSavesWhereItCan)
 {
-    enum Beside { NoFile, WritableFile, ReadOnlyFile, FileInLockedFolder, NoFileInLockedFolder, NoFolder };
+    enum Beside { NoFile, WritableFile, ReadOnlyFile, FileInLockedFolder, NoFileInLockedFolder, NoFolder,
+                  ReadOnlyForEveryone };
     enum Place { None, BesideFile, PerUserFile };
     struct Row {
         bool perUserFile;
@@ -267,6 +268,9 @@ TEST_F(Settings, HomeRuleReadsWhereverTheFileIsAndSavesWhereItCan)
         /* 7 */ { true, WritableFile, PerUserFile, PerUserFile },
         /* 8 */ { true, ReadOnlyFile, PerUserFile, PerUserFile },
         /* 9 */ { true, NoFolder, PerUserFile, PerUserFile },
+        // The read-only attribute alone keeps the file, even from a user who
+        // could write it (an administrator; the tests themselves).
+        /* 10 */ { false, ReadOnlyForEveryone, BesideFile, PerUserFile },
     };
     const std::string besideBytes = "; prepared by the administrator\r\n[SYSTEM]\r\nTAB_LEN=8\r\nPREPARED_KEY=1\r\n";
     const std::string perUserBytes = "[SYSTEM]\r\nTAB_LEN=6\r\nUSER_KEY=1\r\n";
@@ -282,10 +286,11 @@ TEST_F(Settings, HomeRuleReadsWhereverTheFileIsAndSavesWhereItCan)
         MakeFolder(rowAppData);
         if (r.beside != NoFolder)
             MakeFolder(saverAt);
-        bool besideFile = r.beside == WritableFile || r.beside == ReadOnlyFile || r.beside == FileInLockedFolder;
+        bool besideFile = r.beside == WritableFile || r.beside == ReadOnlyFile || r.beside == FileInLockedFolder ||
+                          r.beside == ReadOnlyForEveryone;
         if (besideFile)
             WriteBytes(rowBeside, besideBytes);
-        if (r.beside == ReadOnlyFile)
+        if (r.beside == ReadOnlyFile || r.beside == ReadOnlyForEveryone)
             SetFileAttributesA(rowBeside.c_str(), FILE_ATTRIBUTE_READONLY);
         if (r.perUserFile) {
             MakeFolder(rowAppData + "\\Tavrelle");
@@ -408,6 +413,88 @@ TEST_F(Settings, SaveFailingAtAnyStepLeavesTheOldFileAndNoTemporaryFile)
         DeleteFileA(perUser().c_str());
         RemoveDirectoryA((appData() + "\\Tavrelle").c_str());
     }
+}
+
+TEST_F(Settings, AFileThatCannotBeReadIsNotTakenForAMissingOne)
+{
+    const std::string mine = "[SYSTEM]\r\nSCROLL_SPEED=150\r\nMY_KEY=1\r\n";
+    WriteBytes(beside(), mine);
+    // Another program holds the file without sharing for as long as it likes.
+    HANDLE held = CreateFileA(beside().c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    SaverState &state = Load();
+    EXPECT_TRUE(state.settingsUnreadable);
+    EXPECT_EQ(100, state.scrollSpeed) << "the defaults, for the saver to run on";
+    state.scrollSpeed = 10;
+    EXPECT_FALSE(SaveSettings(SaveOntoCurrentFile)) << "the defaults written over the user's settings";
+    CloseHandle(held);
+    EXPECT_EQ(mine, ReadBytes(beside()));
+    EXPECT_EQ(std::string::npos, ListTree(temp.Path()).find(".tmp")) << ListTree(temp.Path());
+
+    const SaverState &again = Load();
+    EXPECT_FALSE(again.settingsUnreadable);
+    EXPECT_EQ(150, again.scrollSpeed);
+    // A missing file is no unreadable one.
+    DeleteFileA(beside().c_str());
+    EXPECT_FALSE(Load().settingsUnreadable);
+}
+
+TEST_F(Settings, AFolderNamedLikeTheFileHoldsNoSettingsAndTheUsersFileTakesThem)
+{
+    MakeFolder(beside());
+    EXPECT_EQ("(none)", ToRead());
+    SaverState &state = Load();
+    EXPECT_FALSE(state.settingsUnreadable);
+    EXPECT_EQ(100, state.scrollSpeed);
+    BOOL isPerUser = FALSE;
+    EXPECT_EQ(perUser(), ToSave(&isPerUser));
+    EXPECT_TRUE(isPerUser);
+    state.scrollSpeed = 10;
+    ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
+    EXPECT_EQ(0u, ReadBytes(perUser()).find("[SYSTEM]\r\nTEXT_FOLDER=\r\nSCROLL_SPEED=10\r\n")) << ReadBytes(perUser());
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(beside().c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(10, Load().scrollSpeed);
+}
+
+TEST_F(Settings, AReadOnlyFileIsNeverReplaced)
+{
+    MakeFolder(appData() + "\\Tavrelle");
+    const std::string mine = "[SYSTEM]\r\nSCROLL_SPEED=150\r\n";
+    WriteBytes(perUser(), mine);
+    ASSERT_TRUE(SetFileAttributesA(perUser().c_str(), FILE_ATTRIBUTE_READONLY));
+    Load().scrollSpeed = 10;
+    EXPECT_FALSE(SaveSettings(SaveOntoCurrentFile));
+    SetFileAttributesA(perUser().c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(mine, ReadBytes(perUser()));
+    EXPECT_EQ(std::string::npos, ListTree(temp.Path()).find(".tmp")) << ListTree(temp.Path());
+}
+
+TEST_F(Settings, AFileStaysUtf16OnlyWhileItHoldsWhatCodePage932CannotSpell)
+{
+    // A line the program does not write, in Korean, keeps the file UTF-16.
+    // (Kept out of the assertions, whose text the compiler spells in code page 932.)
+    const std::string start = Utf16Bytes(L"; 한국어 메모\r\n[SYSTEM]\r\n");
+    WriteBytes(beside(), start + Utf16Bytes(L"SCROLL_SPEED=150\r\n").substr(2));
+    SaverState &state = Load();
+    EXPECT_EQ(150, state.scrollSpeed);
+    state.scrollSpeed = 50;
+    ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
+    std::string saved = ReadBytes(beside());
+    EXPECT_EQ(0u, saved.find(start)) << "the mark, then the text";
+    EXPECT_NE(std::string::npos, saved.find(Utf16Bytes(L"\r\nSCROLL_SPEED=50\r\n").substr(2)));
+    EXPECT_EQ(50, Load().scrollSpeed);
+
+    // Once all of it is code page 932 text, the file is again what every
+    // other settings file is, byte for byte.
+    WriteBytes(beside(), Utf16Bytes(L"; メモ\r\n[SYSTEM]\r\nSCROLL_SPEED=150\r\n"));
+    Load();
+    ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
+    std::string fromUtf16 = ReadBytes(beside());
+    WriteBytes(beside(), "; \x83\x81\x83\x82\r\n[SYSTEM]\r\nSCROLL_SPEED=150\r\n");
+    Load();
+    ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
+    EXPECT_EQ(ReadBytes(beside()), fromUtf16);
+    EXPECT_EQ(0u, fromUtf16.find("; \x83\x81\x83\x82\r\n[SYSTEM]\r\n"));
 }
 
 TEST_F(Settings, NoFileGivesTheDefaults)
