@@ -1,6 +1,7 @@
 #include "framework/SaverFramework.h"
 #include "framework/CommandLine.h"
 #include "framework/ScreenSaver.h"
+#include "framework/UiLanguage.h"
 #include "resources/resource.h"
 
 #include <stdlib.h>
@@ -194,8 +195,7 @@ static int RunPreview(HINSTANCE instance, HWND parent)
 static int RunConfiguration(HINSTANCE instance, HWND owner)
 {
     if (RegisterDialogClasses(instance))
-        DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_SETTINGS), owner,
-                        ScreenSaverConfigureDialog, 0);
+        UiDialogBox(instance, IDD_SETTINGS, owner, ScreenSaverConfigureDialog, 0);
     return 0;
 }
 

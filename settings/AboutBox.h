@@ -15,8 +15,8 @@ LRESULT CALLBACK LinkLabelProc(HWND label, UINT message, WPARAM wParam, LPARAM l
 // A clicked link ends here. The one in place hands the address to the shell's
 // default action; tests put their own in place so that no browser or mail
 // program starts. SetAddressOpener returns the opener it replaces.
-typedef void (*AddressOpener)(HWND owner, const char *address);
-void OpenAddressInShell(HWND owner, const char *address);
+typedef void (*AddressOpener)(HWND owner, const WCHAR *address);
+void OpenAddressInShell(HWND owner, const WCHAR *address);
 AddressOpener SetAddressOpener(AddressOpener opener);
 
 #endif

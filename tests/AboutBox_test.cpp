@@ -21,9 +21,9 @@ struct OpenedAddress {
 };
 std::vector<OpenedAddress> opened;
 
-void RecordAddress(HWND owner, const char *address)
+void RecordAddress(HWND owner, const WCHAR *address)
 {
-    opened.push_back(OpenedAddress{owner, address});
+    opened.push_back(OpenedAddress{owner, Narrow(address)});
 }
 
 INT_PTR CALLBACK InertDialogProc(HWND, UINT, WPARAM, LPARAM)
@@ -68,7 +68,7 @@ protected:
 
 WNDPROC ProcedureOf(HWND window)
 {
-    return (WNDPROC)GetWindowLongPtrA(window, GWLP_WNDPROC);
+    return (WNDPROC)GetWindowLongPtrW(window, GWLP_WNDPROC);
 }
 
 LOGFONTA LogFontOf(HGDIOBJ font)

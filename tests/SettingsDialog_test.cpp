@@ -1101,7 +1101,7 @@ TEST_F(SettingsDialogTest, PickerOpensOnThePathAndWritesOnlyAChosenFolder)
         lstrcpynA(path, start.c_str(), sizeof path);
         std::string texts;
         bool shown = WhileModalPicker(owner.Handle(),
-                                      [&] { BrowseForFolder(owner.Handle(), path, "title of the picker"); },
+                                      [&] { BrowseForFolder(owner.Handle(), path, L"title of the picker"); },
                                       [&](HWND picker) {
                                           texts = AllTexts(picker);
                                           if (r.leadsTo)
