@@ -4,11 +4,13 @@
 #include <string.h>
 #include <stdio.h>
 
-static const SettingsHome *testHome = NULL;
+static SettingsPathSeams seams;
 
-void SetSettingsHome(const SettingsHome *home)
+SettingsPathSeams SetSettingsPathSeams(const SettingsPathSeams &replacement)
 {
-    testHome = home;
+    SettingsPathSeams previous = seams;
+    seams = replacement;
+    return previous;
 }
 
 // Where the last path component starts and where its extension starts (the
@@ -142,7 +144,7 @@ static BOOL RunningModulePath(char *path, DWORD capacity)
 {
     HMODULE module = NULL;
     if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            (LPCSTR)&testHome, &module))
+                            (LPCSTR)&seams, &module))
         module = NULL;
     DWORD n = GetModuleFileNameA(module, path, capacity);
     if (n == 0 || n >= capacity) {
@@ -158,8 +160,8 @@ static BOOL UserAppDataFolder(char *folder)
     return SUCCEEDED(SHGetFolderPathA(NULL, CSIDL_APPDATA, NULL, SHGFP_TYPE_CURRENT, folder)) && folder[0];
 }
 
-// The two places of the settings file for the running module (or the test's
-// home); a place whose path cannot be formed comes back empty.
+// The two places of the settings file for the running module (or the one
+// the seams name); a place whose path cannot be formed comes back empty.
 struct SettingsPlaces {
     char beside[SETTINGS_PATH_SIZE];
     char perUser[SETTINGS_PATH_SIZE];
@@ -171,14 +173,14 @@ static void FindSettingsPlaces(SettingsPlaces *places)
     places->perUser[0] = '\0';
 
     char ownModule[SETTINGS_PATH_SIZE];
-    const char *modulePath = testHome ? testHome->modulePath : NULL;
+    const char *modulePath = seams.modulePath;
     if (!modulePath) {
         if (!RunningModulePath(ownModule, sizeof ownModule))
             return;
         modulePath = ownModule;
     }
     char ownAppData[SETTINGS_PATH_SIZE];
-    const char *appDataFolder = testHome ? testHome->appDataFolder : NULL;
+    const char *appDataFolder = seams.appDataFolder;
     if (!appDataFolder && UserAppDataFolder(ownAppData))
         appDataFolder = ownAppData;
 
@@ -224,7 +226,7 @@ BOOL SettingsFileToSave(char *path, size_t capacity, BOOL *perUser)
     path[0] = '\0';
     SettingsPlaces places;
     FindSettingsPlaces(&places);
-    BOOL (*canWrite)(const char *) = (testHome && testHome->canWriteOrCreate) ? testHome->canWriteOrCreate : CanWriteOrCreate;
+    BOOL (*canWrite)(const char *) = seams.canWriteOrCreate ? seams.canWriteOrCreate : CanWriteOrCreate;
 
     const char *chosen = places.perUser;
     if (!Exists(places.perUser) && places.beside[0] && (!places.perUser[0] || canWrite(places.beside)))

@@ -7,7 +7,14 @@
 #include <stdio.h>
 #include <string.h>
 
-BOOL(WINAPI *settingsKeyWriter)(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR path) = WritePrivateProfileStringA;
+static SettingsStoreSeams seams;
+
+SettingsStoreSeams SetSettingsStoreSeams(const SettingsStoreSeams &replacement)
+{
+    SettingsStoreSeams previous = seams;
+    seams = replacement;
+    return previous;
+}
 
 static const char SYSTEM_SECTION[] = "SYSTEM";
 static const char FONT_SECTION[] = "FONT";
@@ -160,7 +167,7 @@ static void LoadSettingsFrom(const char *path)
 
 static BOOL WriteText(const char *path, const char *section, const char *key, const char *value)
 {
-    return settingsKeyWriter(section, key, value, path);
+    return (seams.writeKey ? seams.writeKey : WritePrivateProfileStringA)(section, key, value, path);
 }
 
 static BOOL WriteNumber(const char *path, const char *section, const char *key, int value)

@@ -275,16 +275,13 @@ protected:
         modulePath = home / "Tavrelle.scr";
         appData = home / "AppData";   // no per-user file: the file beside the module is used
         iniPath = home / "Tavrelle.ini";
-        settingsHome.modulePath = modulePath.c_str();
-        settingsHome.appDataFolder = appData.c_str();
-        settingsHome.canWriteOrCreate = NULL;
-        SetSettingsHome(&settingsHome);
+        previousPathSeams = SetSettingsPathSeams({ modulePath.c_str(), appData.c_str(), NULL });
+        previousDialogSeams = SetSettingsDialogSeams({ NULL, NULL });
     }
     void TearDown() override
     {
-        SetSettingsHome(NULL);
-        fontChooser = ChooseFontA;
-        settingsSaver = SaveSettings;
+        SetSettingsPathSeams(previousPathSeams);
+        SetSettingsDialogSeams(previousDialogSeams);
     }
 
     int Stored(const char *section, const char *key)
@@ -299,8 +296,9 @@ protected:
     }
 
     TempFolder home;
-    std::string modulePath, appData, iniPath;
-    SettingsHome settingsHome;   // held by the store until TearDown
+    std::string modulePath, appData, iniPath;   // held by the path's seams until TearDown
+    SettingsPathSeams previousPathSeams;
+    SettingsDialogSeams previousDialogSeams;
 };
 
 // A file with a value of every kind away from its default, and lines of
@@ -832,7 +830,7 @@ TEST_F(SettingsDialogTest, OkOverAPreparedFileTheUserCannotWriteSavesIntoTheUser
 {
     WriteBytes(iniPath, USER_FILE);
     MakeFolder(appData);
-    settingsHome.canWriteOrCreate = NeverWritable;
+    SetSettingsPathSeams({ modulePath.c_str(), appData.c_str(), NeverWritable });
     INT_PTR result = RunSettingsDialog([&](HWND dialog) {
         EXPECT_EQ(1, Selection(dialog, IDC_SPEED));   // the prepared 150
         Select(dialog, IDC_FILE_KIND, 5);
@@ -926,7 +924,7 @@ TEST_F(SettingsDialogTest, ChosenFontIsSavedByOkOnlyAndLostByAReset)
         /* 1 */ { false, IDCANCEL, NULL, 0 },
         /* 2 */ { true, IDOK, "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E", 65280 },   // "ＭＳ ゴシック"
     };
-    fontChooser = FakeChooser::Choose;
+    SetSettingsDialogSeams({ FakeChooser::Choose, NULL });
     for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
         const Row &r = rows[row];
         SCOPED_TRACE(testing::Message() << "row " << row);
@@ -983,7 +981,7 @@ BOOL FailingSave(SaveBase)
 TEST_F(SettingsDialogTest, FailedSaveKeepsTheDialogOpenWithOneBoxNamingTheFile)
 {
     WriteBytes(iniPath, USER_FILE);
-    settingsSaver = FailingSave;
+    SetSettingsDialogSeams({ NULL, FailingSave });
     failedSaves = 0;
     char path[MAX_PATH] = "";
     SettingsFileToSave(path, sizeof path);

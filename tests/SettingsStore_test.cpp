@@ -1,5 +1,5 @@
 // The settings store on the real profile functions: files in temporary
-// folders, the home rule through SetSettingsHome, saves that fail at each of
+// folders, the home rule through the path's seams, saves that fail at each of
 // their steps, and one save into the real per-user folder of this Wine prefix.
 #include "settings/SettingsStore.h"
 #include "support/TestSupport.h"
@@ -51,22 +51,20 @@ protected:
         MakeFolder(appData());
         module = saverFolder() + "\\Tavrelle.scr";
         appDataPath = appData();
-        UseHome(module.c_str(), appDataPath.c_str(), NULL);
+        previousPathSeams = SetSettingsPathSeams({ module.c_str(), appDataPath.c_str(), NULL });
         Fresh();
     }
-    ~Settings() override { SetSettingsHome(NULL); }
+    ~Settings() override { SetSettingsPathSeams(previousPathSeams); }
 
     std::string saverFolder() const { return temp / "saver"; }
     std::string appData() const { return temp / "appdata"; }
     std::string beside() const { return temp / "saver\\Tavrelle.ini"; }
     std::string perUser() const { return temp / "appdata\\Tavrelle\\Tavrelle.ini"; }
 
-    void UseHome(const char *modulePath, const char *appDataFolder, BOOL (*canWrite)(const char *))
+    // The strings must outlive the test.
+    static void UseHome(const char *modulePath, const char *appDataFolder, BOOL (*canWrite)(const char *))
     {
-        home.modulePath = modulePath;
-        home.appDataFolder = appDataFolder;
-        home.canWriteOrCreate = canWrite;
-        SetSettingsHome(&home);
+        SetSettingsPathSeams({ modulePath, appDataFolder, canWrite });
     }
 
     SaverState &Fresh()
@@ -105,7 +103,7 @@ protected:
     static TestWindow *window;
     TempFolder temp;
     std::string module, appDataPath;
-    SettingsHome home;
+    SettingsPathSeams previousPathSeams;
 };
 
 TestWindow *Settings::window = NULL;
@@ -198,7 +196,7 @@ TEST(SettingsPath, ModulePathToIniPath)
 
 TEST(SettingsPath, RealModuleIsThisProgram)
 {
-    SetSettingsHome(NULL);
+    SetSettingsPathSeams({ NULL, NULL, NULL });   // the real module and folders
     char module[MAX_PATH];
     ASSERT_GT(GetModuleFileNameA(NULL, module, sizeof module), 0u);
     char expected[SETTINGS_PATH_SIZE];
@@ -358,21 +356,22 @@ TEST_F(Settings, SaveFailingAtAnyStepLeavesTheOldFileAndNoTemporaryFile)
         Load().scrollSpeed = 10;
 
         HANDLE held = INVALID_HANDLE_VALUE;
+        SettingsStoreSeams store = { NULL };
         switch (rows[i]) {
         case TemporaryFileRefused:
             MakeFolder(perUser() + ".tmp");   // a folder where the new file would go
             break;
         case FirstWriteFails:
             writesBeforeFailure = 0;
-            settingsKeyWriter = FailingKeyWriter;
+            store.writeKey = FailingKeyWriter;
             break;
         case WriteFailsPartWay:
             writesBeforeFailure = 16;   // the whole SYSTEM section and LF_FACENAME
-            settingsKeyWriter = FailingKeyWriter;
+            store.writeKey = FailingKeyWriter;
             break;
         case WriteRefusedPartWay:
             writesBeforeFailure = 20;   // a key of the FONT section
-            settingsKeyWriter = LockedForOneKeyWriter;
+            store.writeKey = LockedForOneKeyWriter;
             break;
         case ReplaceRefused:
             // Another program reads the file and does not let it be replaced.
@@ -381,8 +380,9 @@ TEST_F(Settings, SaveFailingAtAnyStepLeavesTheOldFileAndNoTemporaryFile)
             break;
         }
         std::string before = ListTree(temp.Path());
+        SettingsStoreSeams previousStore = SetSettingsStoreSeams(store);
         EXPECT_FALSE(SaveSettings(SaveOntoCurrentFile));
-        settingsKeyWriter = WritePrivateProfileStringA;
+        SetSettingsStoreSeams(previousStore);
         if (held != INVALID_HANDLE_VALUE)
             CloseHandle(held);
         EXPECT_EQ(old, ReadBytes(perUser()));
