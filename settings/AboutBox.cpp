@@ -21,19 +21,19 @@ static HFONT mailLinkFont;
 static WNDPROC webLabelProc;
 static WNDPROC mailLabelProc;
 
-static AddressOpener addressOpener = OpenAddressInShell;
+static AboutBoxSeams seams;
 
-void OpenAddressInShell(HWND owner, const WCHAR *address)
+AboutBoxSeams SetAboutBoxSeams(const AboutBoxSeams &replacement)
+{
+    AboutBoxSeams previous = seams;
+    seams = replacement;
+    return previous;
+}
+
+static void OpenAddressInShell(HWND owner, const WCHAR *address)
 {
     // No program for the address is no error: the click just does nothing.
     ShellExecuteW(owner, NULL, address, NULL, NULL, SW_SHOWNORMAL);
-}
-
-AddressOpener SetAddressOpener(AddressOpener opener)
-{
-    AddressOpener previous = addressOpener;
-    addressOpener = opener;
-    return previous;
 }
 
 static HFONT MakeLinkFont(HWND label)
@@ -89,7 +89,7 @@ static void OnAboutDestroy(HWND dialog)
 static void OnLinkCommand(HWND dialog, WORD notification, const WCHAR *address)
 {
     if (notification == STN_CLICKED)
-        addressOpener(dialog, address);
+        (seams.openAddress ? seams.openAddress : OpenAddressInShell)(dialog, address);
 }
 
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)

@@ -14,12 +14,38 @@
 #include <stdio.h>
 #include <wchar.h>
 
-BOOL(WINAPI *fontChooser)(LPCHOOSEFONTA chooser) = ChooseFontA;
-BOOL (*settingsSaver)(SaveBase base) = SaveSettings;
+static SettingsDialogSeams seams;
+
+SettingsDialogSeams SetSettingsDialogSeams(const SettingsDialogSeams &replacement)
+{
+    SettingsDialogSeams previous = seams;
+    seams = replacement;
+    return previous;
+}
+
+static BOOL ChooseDisplayFont(LPCHOOSEFONTA chooser)
+{
+    return (seams.chooseFont ? seams.chooseFont : ChooseFontA)(chooser);
+}
+
+static BOOL SaveDialogSettings(SaveBase base)
+{
+    return (seams.saveSettings ? seams.saveSettings : SaveSettings)(base);
+}
 
 // "初期化" only shows the defaults; OK saves them into a file of their own that
-// replaces the old one, so a Cancel after a reset leaves the user's file as it was.
-static BOOL resetPending;
+// replaces the old one, so a Cancel after a reset leaves the user's file as it
+// was. Whether a reset is pending belongs to the dialog window: its DWLP_USER,
+// which is 0 when the dialog is made.
+static BOOL IsResetPending(HWND dialog)
+{
+    return GetWindowLongPtrA(dialog, DWLP_USER) != 0;
+}
+
+static void SetResetPending(HWND dialog, BOOL pending)
+{
+    SetWindowLongPtrA(dialog, DWLP_USER, pending ? 1 : 0);
+}
 
 // Speed list: index → stored value, slow to fast; the texts are IDS_SPEED_FIRST on.
 static const int SPEED_VALUES[] = { 200, 150, 100, 50, 10 };
@@ -119,7 +145,7 @@ static int CapIndex(int cap)
 void FillSettingsDialog(HWND dialog, int fillLists)
 {
     InitSaver(dialog);
-    if (resetPending)
+    if (IsResetPending(dialog))
         LoadDefaultSettings();
     SaverState *state = GetSaverState();
 
@@ -201,18 +227,17 @@ static void OnOk(HWND dialog)
     // The dialog shows the defaults in place of a file it could not read:
     // saving them would write over the user's settings. A reset asked for
     // the defaults, and may save them.
-    if (GetSaverState()->settingsUnreadable && !resetPending) {
+    if (GetSaverState()->settingsUnreadable && !IsResetPending(dialog)) {
         ReportSaveFailure(dialog);
         return;
     }
     ReadControls(dialog);
-    // After a reset the old file's other lines go, as they would have gone
-    // with the file.
-    if (!settingsSaver(resetPending ? SaveOntoEmptyFile : SaveOntoCurrentFile)) {
+    // After a reset the new file starts empty: the lines of the old one that
+    // the program does not write go too.
+    if (!SaveDialogSettings(IsResetPending(dialog) ? SaveOntoEmptyFile : SaveOntoCurrentFile)) {
         ReportSaveFailure(dialog);
         return;
     }
-    resetPending = FALSE;
     FreeSaver();
     EndDialog(dialog, IDOK);
 }
@@ -231,7 +256,7 @@ static void OnHelp(HWND dialog)
 static void OnReset(HWND dialog)
 {
     FreeSaver();
-    resetPending = TRUE;
+    SetResetPending(dialog, TRUE);
     FillSettingsDialog(dialog, 0);
 }
 
@@ -252,7 +277,7 @@ static void OnChooseFont()
     SaverState *state = GetSaverState();
     LOGFONTA font = state->logFont;
     COLORREF colour = state->chooseFont.rgbColors;
-    if (!fontChooser(&state->chooseFont)) {
+    if (!ChooseDisplayFont(&state->chooseFont)) {
         state->logFont = font;
         state->chooseFont.rgbColors = colour;
     }
@@ -284,7 +309,6 @@ INT_PTR CALLBACK ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wP
 {
     switch (message) {
     case WM_INITDIALOG:
-        resetPending = FALSE;
         FillSettingsDialog(dialog, 1);
         if (GetSaverState()->settingsUnreadable)
             PostMessageW(dialog, WM_WARN_UNREADABLE, 0, 0);

@@ -3,11 +3,13 @@
 #include <shlobj.h>
 #include <wchar.h>
 
-static const SettingsHome *testHome = NULL;
+static SettingsPathSeams seams;
 
-void SetSettingsHome(const SettingsHome *home)
+SettingsPathSeams SetSettingsPathSeams(const SettingsPathSeams &replacement)
 {
-    testHome = home;
+    SettingsPathSeams previous = seams;
+    seams = replacement;
+    return previous;
 }
 
 // Where the last path component starts and where its extension starts (the
@@ -147,7 +149,7 @@ static BOOL RunningModulePath(WCHAR *path, DWORD capacity)
 {
     HMODULE module = NULL;
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            (LPCWSTR)&testHome, &module))
+                            (LPCWSTR)&seams, &module))
         module = NULL;
     DWORD n = GetModuleFileNameW(module, path, capacity);
     if (n == 0 || n >= capacity) {
@@ -163,8 +165,8 @@ static BOOL UserAppDataFolder(WCHAR *folder)
     return SUCCEEDED(SHGetFolderPathW(NULL, CSIDL_APPDATA, NULL, SHGFP_TYPE_CURRENT, folder)) && folder[0];
 }
 
-// The two places of the settings file for the running module (or the test's
-// home); a place whose path cannot be formed comes back empty.
+// The two places of the settings file for the running module (or the one
+// the seams name); a place whose path cannot be formed comes back empty.
 struct SettingsPlaces {
     WCHAR beside[SETTINGS_PATH_SIZE];
     WCHAR perUser[SETTINGS_PATH_SIZE];
@@ -176,14 +178,14 @@ static void FindSettingsPlaces(SettingsPlaces *places)
     places->perUser[0] = L'\0';
 
     WCHAR ownModule[SETTINGS_PATH_SIZE];
-    const WCHAR *modulePath = testHome ? testHome->modulePath : NULL;
+    const WCHAR *modulePath = seams.modulePath;
     if (!modulePath) {
         if (!RunningModulePath(ownModule, SETTINGS_PATH_SIZE))
             return;
         modulePath = ownModule;
     }
     WCHAR ownAppData[SETTINGS_PATH_SIZE];
-    const WCHAR *appDataFolder = testHome ? testHome->appDataFolder : NULL;
+    const WCHAR *appDataFolder = seams.appDataFolder;
     if (!appDataFolder && UserAppDataFolder(ownAppData))
         appDataFolder = ownAppData;
 
@@ -234,7 +236,7 @@ BOOL SettingsFileToSave(WCHAR *path, size_t capacity, BOOL *perUser)
     path[0] = L'\0';
     SettingsPlaces places;
     FindSettingsPlaces(&places);
-    BOOL (*canWrite)(const WCHAR *) = (testHome && testHome->canWriteOrCreate) ? testHome->canWriteOrCreate : CanWriteOrCreate;
+    BOOL (*canWrite)(const WCHAR *) = seams.canWriteOrCreate ? seams.canWriteOrCreate : CanWriteOrCreate;
 
     const WCHAR *chosen = places.perUser;
     if (!IsSettingsFile(places.perUser) && places.beside[0] && (!places.perUser[0] || canWrite(places.beside)))

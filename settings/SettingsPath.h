@@ -63,16 +63,16 @@ BOOL SettingsFileToRead(WCHAR *path, size_t capacity);
 // FALSE, with an empty path, when no path can be formed.
 BOOL SettingsFileToSave(WCHAR *path, size_t capacity, BOOL *perUser = NULL);
 
-// What the two choices ask the platform. A null member means the real one:
-// the running module's path, the user's application-data folder, and
-// CanWriteOrCreate. Tests run with rights no user has, so they choose here.
-struct SettingsHome {
+// For tests: what the two choices ask the platform. Tests run with rights no
+// user has and in folders of their own, so they choose here. A null member
+// means the real one: the running module's path, the user's application-data
+// folder, CanWriteOrCreate. The strings must outlive every later call. The
+// setter returns the seams it replaces.
+struct SettingsPathSeams {
     const WCHAR *modulePath;
     const WCHAR *appDataFolder;
     BOOL (*canWriteOrCreate)(const WCHAR *path);
 };
-
-// For tests: the strings must outlive every later call; null restores the real home.
-void SetSettingsHome(const SettingsHome *home);
+SettingsPathSeams SetSettingsPathSeams(const SettingsPathSeams &seams);
 
 #endif

@@ -12,7 +12,14 @@
 #include <string.h>
 #include <wchar.h>
 
-BOOL(WINAPI *settingsKeyWriter)(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR path) = WritePrivateProfileStringW;
+static SettingsStoreSeams seams;
+
+SettingsStoreSeams SetSettingsStoreSeams(const SettingsStoreSeams &replacement)
+{
+    SettingsStoreSeams previous = seams;
+    seams = replacement;
+    return previous;
+}
 
 // The built-in display font.
 static const char FONT_FACE_NAME[] = "ＭＳ ゴシック";
@@ -296,7 +303,7 @@ static BOOL WriteKey(const WCHAR *path, SaverState *state, const SettingsKey &ke
         swprintf(value, FOLDER_TEXT_SIZE, L"%d", *(const BYTE *)field);
         break;
     }
-    return settingsKeyWriter(key.section, key.name, value, path);
+    return (seams.writeKey ? seams.writeKey : WritePrivateProfileStringW)(key.section, key.name, value, path);
 }
 
 // Each key is its own write; the first one refused ends the save.

@@ -34,9 +34,13 @@ BOOL SaveSettings(SaveBase base);
 // on, so that the next load gives the defaults.
 void ResetSettings();
 
-// How a save writes one key; replaceable by tests, so that a write can fail
-// part-way through. Starts as WritePrivateProfileStringW.
-extern BOOL(WINAPI *settingsKeyWriter)(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR path);
+// For tests: what the store asks of the platform, so that a write can fail
+// part-way through. A null member means the real one (writeKey:
+// WritePrivateProfileStringW). The setter returns the seams it replaces.
+struct SettingsStoreSeams {
+    BOOL(WINAPI *writeKey)(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR path);
+};
+SettingsStoreSeams SetSettingsStoreSeams(const SettingsStoreSeams &seams);
 
 // The built-in font's height on window's display: 32 points, as a LOGFONT height.
 int DefaultFontHeight(HWND window);

@@ -37,10 +37,10 @@ protected:
     {
         GetSaverState()->instance = GetModuleHandleA(NULL);
         GetSaverState()->linkCursor = NULL;
-        previousOpener = SetAddressOpener(RecordAddress);
+        previousSeams = SetAboutBoxSeams({ RecordAddress });
         opened.clear();
     }
-    void TearDown() override { SetAddressOpener(previousOpener); }
+    void TearDown() override { SetAboutBoxSeams(previousSeams); }
 
     // Stands in for the settings dialog. It lives as long as the program:
     // under Wine, closing a process's last active window costs seconds.
@@ -63,7 +63,7 @@ protected:
         return dialog;
     }
 
-    AddressOpener previousOpener = NULL;
+    AboutBoxSeams previousSeams = {};
 };
 
 WNDPROC ProcedureOf(HWND window)

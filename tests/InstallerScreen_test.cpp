@@ -362,8 +362,7 @@ TEST_F(Setup, InstalledSaverRunsAndKeepsItsSettingsWhereTheStoreSays)
     // file and the one beside stays as it was.
     WriteBytes(BesideSettings(), "[SYSTEM]\r\nSCROLL_SPEED=200\r\n");
     const std::wstring installed = Widen(InstalledSaver());
-    const SettingsHome home = { installed.c_str(), NULL, RefusesEveryWrite };
-    SetSettingsHome(&home);
+    SettingsPathSeams previousSeams = SetSettingsPathSeams({ installed.c_str(), NULL, RefusesEveryWrite });
     {
         TestWindow window(200, 100);
         InitSaver(window.Handle());
@@ -372,7 +371,7 @@ TEST_F(Setup, InstalledSaverRunsAndKeepsItsSettingsWhereTheStoreSays)
         EXPECT_TRUE(SaveSettings(SaveOntoCurrentFile));
         FreeSaver();
     }
-    SetSettingsHome(NULL);
+    SetSettingsPathSeams(previousSeams);
     EXPECT_EQ("[SYSTEM]\r\nSCROLL_SPEED=200\r\n", ReadBytes(BesideSettings()));
     ASSERT_TRUE(Exists(PerUserSettings()));
     EXPECT_NE(std::string::npos, ReadBytes(PerUserSettings()).find("\r\nSCROLL_SPEED=150\r\n"));

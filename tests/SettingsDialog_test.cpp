@@ -277,16 +277,13 @@ protected:
         iniPath = home / "Tavrelle.ini";
         wideModulePath = Widen(modulePath);
         wideAppData = Widen(appData);
-        settingsHome.modulePath = wideModulePath.c_str();
-        settingsHome.appDataFolder = wideAppData.c_str();
-        settingsHome.canWriteOrCreate = NULL;
-        SetSettingsHome(&settingsHome);
+        previousPathSeams = SetSettingsPathSeams({ wideModulePath.c_str(), wideAppData.c_str(), NULL });
+        previousDialogSeams = SetSettingsDialogSeams({ NULL, NULL });
     }
     void TearDown() override
     {
-        SetSettingsHome(NULL);
-        fontChooser = ChooseFontA;
-        settingsSaver = SaveSettings;
+        SetSettingsPathSeams(previousPathSeams);
+        SetSettingsDialogSeams(previousDialogSeams);
     }
 
     int Stored(const char *section, const char *key)
@@ -302,8 +299,9 @@ protected:
 
     TempFolder home;
     std::string modulePath, appData, iniPath;
-    std::wstring wideModulePath, wideAppData;
-    SettingsHome settingsHome;   // held by the store until TearDown
+    std::wstring wideModulePath, wideAppData;   // held by the path's seams until TearDown
+    SettingsPathSeams previousPathSeams;
+    SettingsDialogSeams previousDialogSeams;
 };
 
 // A file with a value of every kind away from its default, and lines of
@@ -835,7 +833,7 @@ TEST_F(SettingsDialogTest, OkOverAPreparedFileTheUserCannotWriteSavesIntoTheUser
 {
     WriteBytes(iniPath, USER_FILE);
     MakeFolder(appData);
-    settingsHome.canWriteOrCreate = NeverWritable;
+    SetSettingsPathSeams({ wideModulePath.c_str(), wideAppData.c_str(), NeverWritable });
     INT_PTR result = RunSettingsDialog([&](HWND dialog) {
         EXPECT_EQ(1, Selection(dialog, IDC_SPEED));   // the prepared 150
         Select(dialog, IDC_FILE_KIND, 5);
@@ -929,7 +927,7 @@ TEST_F(SettingsDialogTest, ChosenFontIsSavedByOkOnlyAndLostByAReset)
         /* 1 */ { false, IDCANCEL, NULL, 0 },
         /* 2 */ { true, IDOK, "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E", 65280 },   // "ＭＳ ゴシック"
     };
-    fontChooser = FakeChooser::Choose;
+    SetSettingsDialogSeams({ FakeChooser::Choose, NULL });
     for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
         const Row &r = rows[row];
         SCOPED_TRACE(testing::Message() << "row " << row);
@@ -986,7 +984,7 @@ BOOL FailingSave(SaveBase)
 TEST_F(SettingsDialogTest, FailedSaveKeepsTheDialogOpenWithOneBoxNamingTheFile)
 {
     WriteBytes(iniPath, USER_FILE);
-    settingsSaver = FailingSave;
+    SetSettingsDialogSeams({ NULL, FailingSave });
     failedSaves = 0;
     WCHAR widePath[SETTINGS_PATH_SIZE] = L"";
     SettingsFileToSave(widePath, SETTINGS_PATH_SIZE);

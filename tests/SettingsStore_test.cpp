@@ -1,5 +1,5 @@
 // The settings store on the real profile functions: files in temporary
-// folders, the home rule through SetSettingsHome, saves that fail at each of
+// folders, the home rule through the path's seams, saves that fail at each of
 // their steps, and one save into the real per-user folder of this Wine prefix.
 #include "settings/SettingsStore.h"
 #include "support/TestSupport.h"
@@ -61,24 +61,23 @@ protected:
         MakeFolder(appData());
         module = saverFolder() + "\\Tavrelle.scr";
         appDataPath = appData();
+        previousPathSeams = SetSettingsPathSeams({ NULL, NULL, NULL });
         UseHome(module.c_str(), appDataPath.c_str(), NULL);
         Fresh();
     }
-    ~Settings() override { SetSettingsHome(NULL); }
+    ~Settings() override { SetSettingsPathSeams(previousPathSeams); }
 
     std::string saverFolder() const { return temp / "saver"; }
     std::string appData() const { return temp / "appdata"; }
     std::string beside() const { return temp / "saver\\Tavrelle.ini"; }
     std::string perUser() const { return temp / "appdata\\Tavrelle\\Tavrelle.ini"; }
 
+    // The strings are held by the fixture until the test ends.
     void UseHome(const char *modulePath, const char *appDataFolder, BOOL (*canWrite)(const WCHAR *))
     {
         homeModule = Widen(modulePath);
         homeAppData = appDataFolder ? Widen(appDataFolder) : std::wstring();
-        home.modulePath = homeModule.c_str();
-        home.appDataFolder = appDataFolder ? homeAppData.c_str() : NULL;
-        home.canWriteOrCreate = canWrite;
-        SetSettingsHome(&home);
+        SetSettingsPathSeams({ homeModule.c_str(), appDataFolder ? homeAppData.c_str() : NULL, canWrite });
     }
 
     SaverState &Fresh()
@@ -118,7 +117,7 @@ protected:
     TempFolder temp;
     std::string module, appDataPath;
     std::wstring homeModule, homeAppData;
-    SettingsHome home;
+    SettingsPathSeams previousPathSeams;
 };
 
 TestWindow *Settings::window = NULL;
@@ -212,7 +211,7 @@ TEST(SettingsPath, ModulePathToIniPath)
 
 TEST(SettingsPath, RealModuleIsThisProgram)
 {
-    SetSettingsHome(NULL);
+    SetSettingsPathSeams({ NULL, NULL, NULL });   // the real module and folders
     WCHAR module[MAX_PATH];
     ASSERT_GT(GetModuleFileNameW(NULL, module, MAX_PATH), 0u);
     WCHAR expected[SETTINGS_PATH_SIZE];
@@ -378,21 +377,22 @@ TEST_F(Settings, SaveFailingAtAnyStepLeavesTheOldFileAndNoTemporaryFile)
         Load().scrollSpeed = 10;
 
         HANDLE held = INVALID_HANDLE_VALUE;
+        SettingsStoreSeams store = { NULL };
         switch (rows[i]) {
         case TemporaryFileRefused:
             MakeFolder(perUser() + ".tmp");   // a folder where the new file would go
             break;
         case FirstWriteFails:
             writesBeforeFailure = 0;
-            settingsKeyWriter = FailingKeyWriter;
+            store.writeKey = FailingKeyWriter;
             break;
         case WriteFailsPartWay:
             writesBeforeFailure = 16;   // the whole SYSTEM section and LF_FACENAME
-            settingsKeyWriter = FailingKeyWriter;
+            store.writeKey = FailingKeyWriter;
             break;
         case WriteRefusedPartWay:
             writesBeforeFailure = 20;   // a key of the FONT section
-            settingsKeyWriter = LockedForOneKeyWriter;
+            store.writeKey = LockedForOneKeyWriter;
             break;
         case ReplaceRefused:
             // Another program reads the file and does not let it be replaced.
@@ -401,8 +401,9 @@ TEST_F(Settings, SaveFailingAtAnyStepLeavesTheOldFileAndNoTemporaryFile)
             break;
         }
         std::string before = ListTree(temp.Path());
+        SettingsStoreSeams previousStore = SetSettingsStoreSeams(store);
         EXPECT_FALSE(SaveSettings(SaveOntoCurrentFile));
-        settingsKeyWriter = WritePrivateProfileStringW;
+        SetSettingsStoreSeams(previousStore);
         if (held != INVALID_HANDLE_VALUE)
             CloseHandle(held);
         EXPECT_EQ(old, ReadBytes(perUser()));
