@@ -60,14 +60,31 @@ int CentredX(int clientWidth, int measuredWidth)
     return (clientWidth - measuredWidth) / 2 + LEFT_MARGIN;
 }
 
+// The width a line is centred on: its text in the ring's font, decoded as
+// DrawSlotText decodes it, and MeasureText's padding.
+static int MeasuredWidth(SaverState *state, const char *text)
+{
+    HDC dc = state->memoryDC;
+    HGDIOBJ previous = SelectObject(dc, state->ring->font);
+    SIZE extent = { 0, 0 };
+    if (state->fileDecoder.encoding == TEXT_CP932) {
+        GetTextExtentPoint32A(dc, text, (int)strlen(text), &extent);
+    } else {
+        WCHAR wide[LINE_BUFFER_SIZE];
+        int units = MultiByteToWideChar(CP_UTF8, 0, text, -1, wide, LINE_BUFFER_SIZE) - 1;
+        if (units > 0)
+            GetTextExtentPoint32W(dc, wide, units, &extent);
+    }
+    SelectObject(dc, previous);
+    return extent.cx + MEASURE_PADDING;
+}
+
 // An empty line is not measured: it draws nothing wherever it stands.
 static int LineX(SaverState *state, const char *text)
 {
     if (state->ring->placement != LINES_CENTRED || !text[0])
         return LEFT_MARGIN;
-    int measured = 0;
-    MeasureText(text, &measured);
-    return CentredX(AreaWidth(state->ring), measured);
+    return CentredX(AreaWidth(state->ring), MeasuredWidth(state, text));
 }
 
 void SizeLineRing(SaverState *state)
@@ -237,9 +254,9 @@ void StartRing(SaverState *state, LinePlacement placement)
     FreeRing(state);
     RingSurface *ring = (RingSurface *)calloc(1, sizeof *ring);
     state->ring = ring;
-    LOGFONTA font = DisplayFont();
+    LOGFONTW font = DisplayFont();
     ring->placement = placement;
-    ring->font = CreateFontIndirectA(&font);
+    ring->font = CreateFontIndirectW(&font);
     ring->colour = DisplayColour();
     ring->pitch = LinePitch();
     ring->slots = state->slotCount;

@@ -25,8 +25,8 @@ enum { NeedFile = 0, Reading = 1, Draining = 2 };
 struct RingSurface;   // saver/RingSurface.h: the line ring as drawn
 
 struct SaverState {
-    LOGFONTA logFont;
-    CHOOSEFONTA chooseFont;        // lpLogFont points at logFont; rgbColors is the text colour
+    LOGFONTW logFont;
+    CHOOSEFONTW chooseFont;        // lpLogFont points at logFont; rgbColors is the text colour
     char **lineSlots;              // the line ring: slotCount pointers to LINE_BUFFER_SIZE buffers
     int slotCount;
     int scrollOffset;

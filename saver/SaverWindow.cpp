@@ -69,9 +69,9 @@ static SIZE VirtualScreen()
     return screen;
 }
 
-LOGFONTA SaneDisplayFont(const LOGFONTA &font, int defaultHeight, SIZE screen)
+LOGFONTW SaneDisplayFont(const LOGFONTW &font, int defaultHeight, SIZE screen)
 {
-    LOGFONTA sane = font;
+    LOGFONTW sane = font;
     // 64 bits, since the magnitude of INT_MIN does not fit an int.
     if (llabs((long long)sane.lfHeight) > screen.cy)
         sane.lfHeight = defaultHeight;
@@ -82,7 +82,7 @@ LOGFONTA SaneDisplayFont(const LOGFONTA &font, int defaultHeight, SIZE screen)
     return sane;
 }
 
-LOGFONTA DisplayFont()
+LOGFONTW DisplayFont()
 {
     const SaverState *state = GetSaverState();
     return SaneDisplayFont(state->logFont, DefaultFontHeight(state->window), VirtualScreen());
@@ -90,8 +90,8 @@ LOGFONTA DisplayFont()
 
 HFONT CreateDisplayFont()
 {
-    LOGFONTA sane = DisplayFont();
-    return CreateFontIndirectA(&sane);
+    LOGFONTW sane = DisplayFont();
+    return CreateFontIndirectW(&sane);
 }
 
 COLORREF DisplayColour()

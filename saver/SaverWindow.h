@@ -39,10 +39,10 @@ SIZE DisplaySize();
 //     (3600 tenths of a degree), as GDI means them;
 //   - only the low 24 bits of the colour are a colour: a high byte would make
 //     it a palette index, which draws nothing on a screen without a palette.
-LOGFONTA DisplayFont();
+LOGFONTW DisplayFont();
 HFONT CreateDisplayFont();
 COLORREF DisplayColour();
-LOGFONTA SaneDisplayFont(const LOGFONTA &font, int defaultHeight, SIZE screen);
+LOGFONTW SaneDisplayFont(const LOGFONTW &font, int defaultHeight, SIZE screen);
 
 // The line pitch, textHeight + verticalMargin, as drawn. The settings store
 // passes a hand-edited VERTICAL_MARGIN through unchecked, so this is where it

@@ -1,74 +1,112 @@
 // The staff roll: what an empty library shows. It draws through the
-// scroller's record and line ring, in the built-in font, every row centred;
+// scroller's record and line ring, in the built-in font, every row centred,
+// its words in the user's language;
 // it moves two pixels a frame and keeps its own 50 ms pace.
 #include "saver/StaffRoll.h"
 #include "saver/RingSurface.h"
 #include "saver/SaverWindow.h"
+#include "saver/TextFile.h"
+#include "framework/UiLanguage.h"
 #include "settings/SettingsStore.h"
+#include "resources/resource.h"
 #include "BuildSettings.h"
 
 #include <stdlib.h>
+#include <wchar.h>
 
-#define STAFF_ROLL_TEAM "Tavrelle プロジェクトチーム"
-#define STAFF_ROLL_LEAD "Tavrelle Project 主任開発者"
-
+// A row is the program's own fixed text, the same in every language (the
+// title, the notice, the addresses), or words, from the string table in the
+// user's language at IDS_STAFF_ROLL_FIRST + the row where they first stand.
 // The empty rows are the gaps between the blocks: each scrolls past as one
 // blank pitch, so their number and place are part of the layout.
-const char *const StaffRollLines[STAFF_ROLL_ROWS] = {
-    /*  0 */ "◆ Tavrelle Ver 0.01 ◆",
-    /*  1 */ "", "", "", "",
-    /*  5 */ "企画・製作 Tavrelle Project",
-    /*  6 */ "",
-    /*  7 */ TAVRELLE_RIGHTS_NOTICE,
-    /*  8 */ "EMail : " TAVRELLE_MAIL_ADDRESS,
-    /*  9 */ "URL : " TAVRELLE_WEB_ADDRESS,
-    /* 10 */ "", "", "", "", "", "", "", "",
-    /* 18 */ "Program by",
-    /* 19 */ "",
-    /* 20 */ STAFF_ROLL_TEAM,
-    /* 21 */ STAFF_ROLL_LEAD,
-    /* 22 */ "", "",
-    /* 24 */ "黒幕",
-    /* 25 */ "",
-    /* 26 */ STAFF_ROLL_LEAD,
-    /* 27 */ "", "",
-    /* 29 */ "Graphic by",
-    /* 30 */ "",
-    /* 31 */ STAFF_ROLL_TEAM,
-    /* 32 */ "", "",
-    /* 34 */ "Directed by",
-    /* 35 */ "",
-    /* 36 */ STAFF_ROLL_TEAM,
-    /* 37 */ "", "", "", "", "",
-    /* 42 */ "Special Thanks To",
-    /* 43 */ "",
-    /* 44 */ "Tavrelle Project 試験班",
-    /* 45 */ "Tavrelle Project 翻訳班",
-    /* 46 */ "", "",
-    /* 48 */ "Tavrelle Clock 開発委員会",
-    /* 49 */ "Tavrelle Notes 開発委員会",
-    /* 50 */ "Tavrelle 開発委員会",
-    /* 51 */ "",
-    /* 52 */ "Tavrelle Viewer 開発委員会",
-    /* 53 */ "Tavrelle Calendar 開発委員会",
-    /* 54 */ "Tavrelle Paint 開発委員会",
-    /* 55 */ "", "",
-    /* 57 */ "Tavrelle Tools シリーズ開発委員会",
-    /* 58 */ "Tavrelle Games シリーズ開発委員会",
-    /* 59 */ "", "",
-    /* 61 */ "Tavrelle Project 友の会",
-    /* 62 */ "",
-    /* 63 */ STAFF_ROLL_TEAM " ファンクラブ",
-    /* 64 */ "",
-    /* 65 */ "Tavrelle Project 文書化チーム",
-    /* 66 */ "", "", "", "", "", "", "", ""
+struct RollRow {
+    UINT words;          // a string id, or 0 for the fixed text
+    const char *fixed;   // code page 932
 };
+#define WORDS(row) { IDS_STAFF_ROLL_FIRST + (row), NULL }
+#define FIXED(text) { 0, text }
+#define GAP FIXED("")
+
+static const RollRow ROWS[STAFF_ROLL_ROWS] = {
+    /*  0 */ FIXED("◆ Tavrelle Ver 0.01 ◆"),
+    /*  1 */ GAP, GAP, GAP, GAP,
+    /*  5 */ WORDS(5),
+    /*  6 */ GAP,
+    /*  7 */ FIXED(TAVRELLE_RIGHTS_NOTICE),
+    /*  8 */ FIXED("EMail : " TAVRELLE_MAIL_ADDRESS),
+    /*  9 */ FIXED("URL : " TAVRELLE_WEB_ADDRESS),
+    /* 10 */ GAP, GAP, GAP, GAP, GAP, GAP, GAP, GAP,
+    /* 18 */ WORDS(18),
+    /* 19 */ GAP,
+    /* 20 */ WORDS(20),
+    /* 21 */ WORDS(21),
+    /* 22 */ GAP, GAP,
+    /* 24 */ WORDS(24),
+    /* 25 */ GAP,
+    /* 26 */ WORDS(21),
+    /* 27 */ GAP, GAP,
+    /* 29 */ WORDS(29),
+    /* 30 */ GAP,
+    /* 31 */ WORDS(20),
+    /* 32 */ GAP, GAP,
+    /* 34 */ WORDS(34),
+    /* 35 */ GAP,
+    /* 36 */ WORDS(20),
+    /* 37 */ GAP, GAP, GAP, GAP, GAP,
+    /* 42 */ WORDS(42),
+    /* 43 */ GAP,
+    /* 44 */ WORDS(44),
+    /* 45 */ WORDS(45),
+    /* 46 */ GAP, GAP,
+    /* 48 */ WORDS(48),
+    /* 49 */ WORDS(49),
+    /* 50 */ WORDS(50),
+    /* 51 */ GAP,
+    /* 52 */ WORDS(52),
+    /* 53 */ WORDS(53),
+    /* 54 */ WORDS(54),
+    /* 55 */ GAP, GAP,
+    /* 57 */ WORDS(57),
+    /* 58 */ WORDS(58),
+    /* 59 */ GAP, GAP,
+    /* 61 */ WORDS(61),
+    /* 62 */ GAP,
+    /* 63 */ WORDS(63),
+    /* 64 */ GAP,
+    /* 65 */ WORDS(65),
+    /* 66 */ GAP, GAP, GAP, GAP, GAP, GAP, GAP, GAP
+};
+
+#undef WORDS
+#undef FIXED
+#undef GAP
+
+void StaffRollRow(int row, char *text, int capacity)
+{
+    text[0] = '\0';
+    if (row < 0 || row >= STAFF_ROLL_ROWS || capacity < 1)
+        return;
+    WCHAR wide[LINE_BUFFER_SIZE];
+    wide[0] = L'\0';
+    if (ROWS[row].words)
+        LoadUiString(GetSaverState()->instance, ROWS[row].words, wide, LINE_BUFFER_SIZE);
+    else if (ROWS[row].fixed[0] && !MultiByteToWideChar(932, 0, ROWS[row].fixed, -1, wide, LINE_BUFFER_SIZE))
+        wide[0] = L'\0';
+    // Cut between characters when it does not fit.
+    size_t length = wcslen(wide);
+    while (length > 0 && !WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, capacity, NULL, NULL)) {
+        length -= length > 1 && IS_LOW_SURROGATE(wide[length - 1]) ? 2 : 1;
+        wide[length] = L'\0';
+    }
+    if (length == 0)
+        text[0] = '\0';
+}
 
 int StaffRollNext = 1;
 
 static void CopyRow(char *slot, int row)
 {
-    lstrcpynA(slot, StaffRollLines[row], LINE_BUFFER_SIZE);
+    StaffRollRow(row, slot, LINE_BUFFER_SIZE);
 }
 
 void StaffRollStart()
@@ -79,6 +117,9 @@ void StaffRollStart()
     ApplyDefaultFont();
     // The ring InitSaver sized for the user's font holds no buffers yet.
     SizeLineRing(state);
+    // The rows are held as UTF-8, as the lines of a UTF-8 file are, and drawn
+    // with the wide functions.
+    state->fileDecoder.encoding = TEXT_UTF8;
     for (int i = 0; i < state->slotCount; ++i)
         state->lineSlots[i] = (char *)calloc(LINE_BUFFER_SIZE, 1);
     CopyRow(state->lineSlots[state->slotCount - 1], 0);

@@ -9,7 +9,9 @@ enum {
     STAFF_ROLL_FRAME_MS = 50   // the roll paces itself and ignores scrollSpeed
 };
 
-extern const char *const StaffRollLines[STAFF_ROLL_ROWS];
+// The text of row (0 to STAFF_ROLL_ROWS - 1) as the ring holds it: UTF-8, at
+// most capacity - 1 bytes, cut between characters; empty for a gap.
+void StaffRollRow(int row, char *text, int capacity);
 extern int StaffRollNext;   // the next row to append; 1 at start, never reset
 
 void StaffRollStart();

@@ -23,9 +23,9 @@ SettingsDialogSeams SetSettingsDialogSeams(const SettingsDialogSeams &replacemen
     return previous;
 }
 
-static BOOL ChooseDisplayFont(LPCHOOSEFONTA chooser)
+static BOOL ChooseDisplayFont(LPCHOOSEFONTW chooser)
 {
-    return (seams.chooseFont ? seams.chooseFont : ChooseFontA)(chooser);
+    return (seams.chooseFont ? seams.chooseFont : ChooseFontW)(chooser);
 }
 
 static BOOL SaveDialogSettings(SaveBase base)
@@ -275,7 +275,7 @@ static void OnChooseFont()
     // Some choosers write their last face and size into logFont even when the
     // user cancels (Wine's does); a cancel must leave font and colour alone.
     SaverState *state = GetSaverState();
-    LOGFONTA font = state->logFont;
+    LOGFONTW font = state->logFont;
     COLORREF colour = state->chooseFont.rgbColors;
     if (!ChooseDisplayFont(&state->chooseFont)) {
         state->logFont = font;

@@ -16,10 +16,10 @@ void FillSettingsDialog(HWND dialog, int fillLists);
 
 // For tests: what the dialog asks of others, so that no modal chooser waits
 // for a user and a save can fail on demand. A null member means the real one
-// (chooseFont: ChooseFontA; saveSettings: SaveSettings). The setter returns
+// (chooseFont: ChooseFontW; saveSettings: SaveSettings). The setter returns
 // the seams it replaces.
 struct SettingsDialogSeams {
-    BOOL(WINAPI *chooseFont)(LPCHOOSEFONTA chooser);
+    BOOL(WINAPI *chooseFont)(LPCHOOSEFONTW chooser);
     BOOL (*saveSettings)(SaveBase base);
 };
 SettingsDialogSeams SetSettingsDialogSeams(const SettingsDialogSeams &seams);

@@ -22,7 +22,7 @@ SettingsStoreSeams SetSettingsStoreSeams(const SettingsStoreSeams &replacement)
 }
 
 // The built-in display font.
-static const char FONT_FACE_NAME[] = "ＭＳ ゴシック";
+static const WCHAR FONT_FACE_NAME[] = L"ＭＳ ゴシック";
 enum {
     FONT_POINT_SIZE = 32,
     FONT_WEIGHT = FW_NORMAL,
@@ -48,6 +48,7 @@ enum {
 
 enum KeyKind {
     KEY_TEXT,     // a char field of the record: its code page 932 bytes
+    KEY_WIDE,     // a WCHAR field of the record: its characters
     KEY_NUMBER,   // a 32-bit field (int, LONG or COLORREF), "%d"
     KEY_BYTE,     // an 8-bit member of the font: the low 8 bits of the number read
 };
@@ -62,7 +63,7 @@ struct SettingsKey {
     const WCHAR *name;
     KeyKind kind;
     size_t field;          // offsetof(SaverState, ...)
-    size_t size;           // of a text field, in bytes
+    size_t size;           // of a text field, in its characters (bytes of a KEY_TEXT)
     int defaultValue;
     KeyDefault defaultKind;
     bool written;          // POSE_SECOND is read, never written
@@ -72,6 +73,7 @@ struct SettingsKey {
 #define FONT L"FONT"
 #define TEXT_KEY(section, name, field) { section, name, KEY_TEXT, offsetof(SaverState, field), sizeof(((SaverState *)0)->field), 0, FIXED_DEFAULT, true }
 #define NUMBER_KEY(section, name, field, value) { section, name, KEY_NUMBER, offsetof(SaverState, field), 0, value, FIXED_DEFAULT, true }
+#define WIDE_KEY(section, name, field) { section, name, KEY_WIDE, offsetof(SaverState, field), sizeof(((SaverState *)0)->field) / sizeof(WCHAR), 0, FIXED_DEFAULT, true }
 #define BYTE_KEY(name, member, value) { FONT, name, KEY_BYTE, offsetof(SaverState, logFont.member), 0, value, FIXED_DEFAULT, true }
 
 // In the order a save writes them. The FONT keys after LF_FACENAME are read
@@ -93,7 +95,7 @@ static const SettingsKey KEYS[] = {
     TEXT_KEY(SYSTEM, L"SOUND_FOLDER", soundFolder),
     NUMBER_KEY(SYSTEM, L"SOUND_SEARCH_LOWER_FOLDER", soundSearchSubfolders, 0),
     NUMBER_KEY(SYSTEM, L"TAB_LEN", tabLength, DEFAULT_TAB_LENGTH),
-    TEXT_KEY(FONT, L"LF_FACENAME", logFont.lfFaceName),
+    WIDE_KEY(FONT, L"LF_FACENAME", logFont.lfFaceName),
     BYTE_KEY(L"LF_CHARSET", lfCharSet, FONT_CHARSET),
     BYTE_KEY(L"LF_CLIPPRECISION", lfClipPrecision, FONT_CLIP_PRECISION),
     NUMBER_KEY(FONT, L"LF_ESCAPEMENT", logFont.lfEscapement, 0),
@@ -116,6 +118,7 @@ static const size_t FACE_KEY = 15;   // KEYS[FACE_KEY] is LF_FACENAME
 #undef FONT
 #undef TEXT_KEY
 #undef NUMBER_KEY
+#undef WIDE_KEY
 #undef BYTE_KEY
 
 static void *FieldOf(SaverState *state, const SettingsKey &key)
@@ -146,7 +149,7 @@ int DefaultFontHeight(HWND window)
 
 static void SetUpChooseFont(SaverState *state, COLORREF colour)
 {
-    state->chooseFont.lStructSize = sizeof(CHOOSEFONTA);
+    state->chooseFont.lStructSize = sizeof(CHOOSEFONTW);
     state->chooseFont.hwndOwner = state->window;
     state->chooseFont.lpLogFont = &state->logFont;
     state->chooseFont.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS;
@@ -157,7 +160,7 @@ static void SetUpChooseFont(SaverState *state, COLORREF colour)
 void ApplyDefaultFont()
 {
     SaverState *state = GetSaverState();
-    LOGFONTA *font = &state->logFont;
+    LOGFONTW *font = &state->logFont;
     font->lfHeight = DefaultFontHeight(state->window);
     font->lfWidth = 0;
     font->lfEscapement = 0;
@@ -225,6 +228,19 @@ static void ReadText(const SettingsText *file, const SettingsKey &key, char *fie
     field[key.size - 1] = '\0';
 }
 
+// A wide text field holds at most size - 1 characters of the file's value,
+// cut before a high surrogate that would lose its pair.
+static void ReadWideText(const SettingsText *file, const SettingsKey &key, WCHAR *field)
+{
+    field[0] = L'\0';
+    if (!FindSettingsValue(file, key.section, key.name, field, key.size))
+        field[0] = L'\0';
+    field[key.size - 1] = L'\0';
+    size_t length = wcslen(field);
+    if (length > 0 && IS_HIGH_SURROGATE(field[length - 1]))
+        field[length - 1] = L'\0';
+}
+
 static void ReadKey(SaverState *state, const SettingsText *file, const SettingsKey &key)
 {
     void *field = FieldOf(state, key);
@@ -232,6 +248,9 @@ static void ReadKey(SaverState *state, const SettingsText *file, const SettingsK
     switch (key.kind) {
     case KEY_TEXT:
         ReadText(file, key, (char *)field);
+        break;
+    case KEY_WIDE:
+        ReadWideText(file, key, (WCHAR *)field);
         break;
     case KEY_NUMBER: {
         int value = ReadNumber(file, key, defaultValue);
@@ -295,6 +314,9 @@ static BOOL WriteKey(const WCHAR *path, SaverState *state, const SettingsKey &ke
         if (((const char *)field)[0] &&
             !MultiByteToWideChar(932, 0, (const char *)field, -1, value, FOLDER_TEXT_SIZE))
             return FALSE;
+        break;
+    case KEY_WIDE:
+        lstrcpynW(value, (const WCHAR *)field, FOLDER_TEXT_SIZE);
         break;
     case KEY_NUMBER:
         swprintf(value, FOLDER_TEXT_SIZE, L"%d", NumberField(field));

@@ -50,7 +50,7 @@ void SetTestFont(SaverState *state, int margin)
     state->logFont.lfWeight = FW_NORMAL;
     state->logFont.lfCharSet = SHIFTJIS_CHARSET;
     state->logFont.lfQuality = NONANTIALIASED_QUALITY;
-    lstrcpynA(state->logFont.lfFaceName, "IPAGothic", LF_FACESIZE);
+    lstrcpynW(state->logFont.lfFaceName, L"IPAGothic", LF_FACESIZE);
     state->chooseFont.lStructSize = sizeof state->chooseFont;
     state->chooseFont.lpLogFont = &state->logFont;
     state->chooseFont.rgbColors = GREEN;
@@ -620,13 +620,13 @@ namespace {
 
 class ReferenceScroller {
 public:
-    ReferenceScroller(HWND window, const LOGFONTA &font, COLORREF colour, int margin, int tabLength,
+    ReferenceScroller(HWND window, const LOGFONTW &font, COLORREF colour, int margin, int tabLength,
                       const std::vector<std::string> &library)
         : font(font), colour(colour), tabLength(tabLength), library(library),
           width(ClientSize(window).cx), height(ClientSize(window).cy), surface(window, width, height)
     {
         dc = surface.Handle();
-        HFONT made = CreateFontIndirectA(&font);
+        HFONT made = CreateFontIndirectW(&font);
         HGDIOBJ previous = SelectObject(dc, made);
         SIZE extent;
         GetTextExtentPoint32A(dc, "DUMY", 4, &extent);
@@ -659,7 +659,7 @@ public:
         SelectObject(dc, previousBrush);
         DeleteObject(black);
         SetBkMode(dc, TRANSPARENT);
-        HFONT made = CreateFontIndirectA(&font);
+        HFONT made = CreateFontIndirectW(&font);
         HGDIOBJ previousFont = SelectObject(dc, made);
         SetTextColor(dc, colour);
         for (size_t i = 0; i < ring.size(); ++i)
@@ -715,7 +715,7 @@ private:
         return true;
     }
 
-    LOGFONTA font;
+    LOGFONTW font;
     COLORREF colour;
     int tabLength;
     std::vector<std::string> library;

@@ -55,7 +55,7 @@ void UseFont(int lfHeight, int margin)
     ZeroMemory(&state->logFont, sizeof state->logFont);
     state->logFont.lfHeight = lfHeight;
     state->logFont.lfCharSet = SHIFTJIS_CHARSET;
-    lstrcpynA(state->logFont.lfFaceName, "IPAGothic", LF_FACESIZE);
+    lstrcpynW(state->logFont.lfFaceName, L"IPAGothic", LF_FACESIZE);
     state->chooseFont.lpLogFont = &state->logFont;
     state->chooseFont.rgbColors = RGB(0, 255, 0);
     state->verticalMargin = margin;
@@ -514,19 +514,19 @@ TEST(SaneDisplayFont, SizesNoScreenCouldShowAreTheBuiltInFontsAndAnglesWithinATu
         /* 15 */ { -43, 0, INT_MAX, -43, 0, 847 },
     };
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
-        LOGFONTA font = {};
+        LOGFONTW font = {};
         font.lfHeight = rows[i].height;
         font.lfWidth = rows[i].width;
         font.lfEscapement = rows[i].angle;
         font.lfOrientation = rows[i].angle;
         font.lfItalic = TRUE;
-        lstrcpynA(font.lfFaceName, "IPAGothic", LF_FACESIZE);
-        LOGFONTA sane = SaneDisplayFont(font, builtIn, screen);
+        lstrcpynW(font.lfFaceName, L"IPAGothic", LF_FACESIZE);
+        LOGFONTW sane = SaneDisplayFont(font, builtIn, screen);
         EXPECT_EQ(rows[i].expectedHeight, sane.lfHeight) << "row " << i;
         EXPECT_EQ(rows[i].expectedWidth, sane.lfWidth) << "row " << i;
         EXPECT_EQ(rows[i].expectedAngle, sane.lfEscapement) << "row " << i;
         EXPECT_EQ(rows[i].expectedAngle, sane.lfOrientation) << "row " << i;
-        EXPECT_TRUE(sane.lfItalic && !strcmp("IPAGothic", sane.lfFaceName)) << "row " << i;
+        EXPECT_TRUE(sane.lfItalic && !wcscmp(L"IPAGothic", sane.lfFaceName)) << "row " << i;
     }
 }
 

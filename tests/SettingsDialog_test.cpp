@@ -895,14 +895,14 @@ struct FakeChooser {
     static HWND owner;
     static bool pointsAtTheRecord;
     static DWORD flags;
-    static BOOL WINAPI Choose(LPCHOOSEFONTA chooser)
+    static BOOL WINAPI Choose(LPCHOOSEFONTW chooser)
     {
         ++calls;
         owner = chooser->hwndOwner;
         flags = chooser->Flags;
         pointsAtTheRecord = chooser == &GetSaverState()->chooseFont &&
                             chooser->lpLogFont == &GetSaverState()->logFont;
-        lstrcpynA(chooser->lpLogFont->lfFaceName, "Arial", LF_FACESIZE);
+        lstrcpynW(chooser->lpLogFont->lfFaceName, L"Arial", LF_FACESIZE);
         chooser->lpLogFont->lfHeight = -30;
         chooser->lpLogFont->lfItalic = 0;
         chooser->rgbColors = RGB(0, 0, 255);
@@ -960,7 +960,7 @@ TEST_F(SettingsDialogTest, RealFontChooserOpensOverTheDialogAndCancelKeepsTheFon
 {
     WriteBytes(iniPath, USER_FILE);
     INT_PTR result = RunSettingsDialog([&](HWND dialog) {
-        LOGFONTA before = GetSaverState()->logFont;
+        LOGFONTW before = GetSaverState()->logFont;
         COLORREF colour = GetSaverState()->chooseFont.rgbColors;
         bool shown = WhileModal(dialog, [&] { Command(dialog, IDC_FONT); },
                                 [](HWND chooser) { CloseWith(chooser, IDCANCEL); });

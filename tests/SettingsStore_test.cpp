@@ -14,6 +14,15 @@ namespace {
 
 // "ＭＳ ゴシック" in CP932.
 const char DEFAULT_FACE_BYTES[] = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";
+const size_t DEFAULT_FACE_CHARACTERS = 7;
+
+// A face name as the settings file stores it: code page 932 on every system.
+std::string Cp932(const WCHAR *text)
+{
+    char bytes[4 * LF_FACESIZE] = "";
+    WideCharToMultiByte(932, 0, text, -1, bytes, sizeof bytes, NULL, NULL);
+    return bytes;
+}
 
 int ThirtyTwoPointHeight(HWND window)
 {
@@ -125,7 +134,7 @@ TestWindow *Settings::window = NULL;
 void ExpectBuiltInFont(const SaverState &state, const char *where)
 {
     SCOPED_TRACE(where);
-    const LOGFONTA &font = state.logFont;
+    const LOGFONTW &font = state.logFont;
     EXPECT_EQ(ThirtyTwoPointHeight(state.window), font.lfHeight);
     EXPECT_EQ(0, font.lfWidth);
     EXPECT_EQ(0, font.lfEscapement);
@@ -139,7 +148,7 @@ void ExpectBuiltInFont(const SaverState &state, const char *where)
     EXPECT_EQ(2, font.lfClipPrecision);
     EXPECT_EQ(1, font.lfQuality);
     EXPECT_EQ(49, font.lfPitchAndFamily);
-    EXPECT_EQ(std::string(DEFAULT_FACE_BYTES, sizeof DEFAULT_FACE_BYTES), std::string(font.lfFaceName, sizeof DEFAULT_FACE_BYTES));
+    EXPECT_EQ(std::string(DEFAULT_FACE_BYTES), Cp932(font.lfFaceName));
     EXPECT_EQ(8, state.verticalMargin);
     EXPECT_EQ(65280u, state.chooseFont.rgbColors);
 }
@@ -531,7 +540,7 @@ TEST_F(Settings, NoFileGivesTheDefaults)
     ApplyDefaultFont();
     ExpectBuiltInFont(changed, "ApplyDefaultFont");
     ExpectChooseFontBlock(changed);
-    EXPECT_EQ('\0', changed.logFont.lfFaceName[sizeof DEFAULT_FACE_BYTES - 1]);
+    EXPECT_EQ(L'\0', changed.logFont.lfFaceName[DEFAULT_FACE_CHARACTERS]);
     EXPECT_EQ(3, changed.tabLength);
     EXPECT_EQ(50, changed.scrollSpeed);
 }
@@ -539,10 +548,10 @@ TEST_F(Settings, NoFileGivesTheDefaults)
 namespace {
 
 // Every field of a font, for comparing a whole record in one line.
-std::string FontFields(const LOGFONTA &f)
+std::string FontFields(const LOGFONTW &f)
 {
     char text[160];
-    snprintf(text, sizeof text, "%s h%ld w%ld e%ld o%ld W%ld i%d u%d s%d c%d op%d cp%d q%d pf%d", f.lfFaceName,
+    snprintf(text, sizeof text, "%s h%ld w%ld e%ld o%ld W%ld i%d u%d s%d c%d op%d cp%d q%d pf%d", Cp932(f.lfFaceName).c_str(),
              (long)f.lfHeight, (long)f.lfWidth, (long)f.lfEscapement, (long)f.lfOrientation, (long)f.lfWeight,
              f.lfItalic, f.lfUnderline, f.lfStrikeOut, f.lfCharSet, f.lfOutPrecision, f.lfClipPrecision,
              f.lfQuality, f.lfPitchAndFamily);
@@ -556,6 +565,7 @@ TEST_F(Settings, HandEditedFilesLoad)
     typedef std::string (*Field)(const SaverState &);
 #define NUMBER(expression) [](const SaverState &s) { return std::to_string(expression); }
 #define STRING(expression) [](const SaverState &s) { return std::string(expression); }
+#define FACE [](const SaverState &s) { return Cp932(s.logFont.lfFaceName); }
 #define PAIR(first, second) [](const SaverState &s) { return std::to_string(first) + " " + std::to_string(second); }
     const std::string folder300(300, 'f');
     const std::string face40(40, 'g');
@@ -578,7 +588,7 @@ TEST_F(Settings, HandEditedFilesLoad)
         /* 8 */ { "[SYSTEM]\r\nTEXT_FOLDER=" + folder300 + "\r\n", STRING(s.textFolder), std::string(260, 'f') },
         /* 9 */ { "[SYSTEM]\r\nSOUND_FOLDER=" + folder300 + "\r\n", STRING(s.soundFolder), std::string(260, 'f') },
         /* 10 */ { "[SYSTEM]\r\nTEXT_FOLDER=C:\\\x95\x5c\x8e\xa6\r\n", STRING(s.textFolder), "C:\\\x95\x5c\x8e\xa6" },
-        /* 11 */ { "[FONT]\r\nLF_FACENAME=" + face40 + "\r\n", STRING(s.logFont.lfFaceName), std::string(31, 'g') },
+        /* 11 */ { "[FONT]\r\nLF_FACENAME=" + face40 + "\r\n", FACE, std::string(31, 'g') },
         /* 12 */ { "[FONT]\r\nLF_FACENAME=Courier New\r\nLF_ITALIC=257\r\n", NUMBER(s.logFont.lfItalic), "1" },
         /* 13 */ { "[FONT]\r\nLF_FACENAME=Courier New\r\nLF_CHARSET=-1\r\nLF_WEIGHT=700\r\n",
                    PAIR(s.logFont.lfCharSet, s.logFont.lfWeight), "255 700" },
@@ -589,7 +599,7 @@ TEST_F(Settings, HandEditedFilesLoad)
         /* 17 */ { faceless, NUMBER(s.chooseFont.rgbColors), "65280" },
         /* 18 */ { faceless, NUMBER(s.logFont.lfItalic), "1" },
         /* 19 */ { emptyFace, PAIR(s.verticalMargin, s.chooseFont.rgbColors), "8 65280" },
-        /* 20 */ { emptyFace, STRING(s.logFont.lfFaceName), DEFAULT_FACE_BYTES },
+        /* 20 */ { emptyFace, FACE, DEFAULT_FACE_BYTES },
         /* 21 */ { faceOnly, NUMBER(s.logFont.lfItalic), "0" },
         /* 22 */ { faceOnly, NUMBER(s.logFont.lfHeight - ThirtyTwoPointHeight(s.window)), "0" },
         /* 23 */ { faceOnly, NUMBER(s.chooseFont.rgbColors), "65280" },
@@ -610,6 +620,7 @@ TEST_F(Settings, HandEditedFilesLoad)
     };
 #undef NUMBER
 #undef STRING
+#undef FACE
 #undef PAIR
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
         // A fresh name per row: nothing cached for an earlier file can answer.
@@ -681,7 +692,7 @@ TEST_F(Settings, SaveIntoAFreshFile)
     EXPECT_EQ(saved.chooseFont.rgbColors, loaded.chooseFont.rgbColors);
 
     // And so does a font with every field off its default, each one different.
-    LOGFONTA odd = {};
+    LOGFONTW odd = {};
     odd.lfHeight = -21;
     odd.lfWidth = 11;
     odd.lfEscapement = 900;
@@ -695,10 +706,16 @@ TEST_F(Settings, SaveIntoAFreshFile)
     odd.lfClipPrecision = 4;
     odd.lfQuality = 5;
     odd.lfPitchAndFamily = 18;
-    lstrcpynA(odd.lfFaceName, "Courier New", LF_FACESIZE);
+    lstrcpynW(odd.lfFaceName, L"Courier New", LF_FACESIZE);
     state.logFont = odd;
     ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
     EXPECT_EQ(FontFields(odd), FontFields(Load().logFont));
+
+    // A face that code page 932 cannot spell comes back as it was.
+    lstrcpynW(odd.lfFaceName, L"\xb9d1\xc740 \xace0\xb515 \x00e9", LF_FACESIZE);   // Korean, and e acute
+    state.logFont = odd;
+    ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
+    EXPECT_STREQ(odd.lfFaceName, Load().logFont.lfFaceName);
 }
 
 TEST_F(Settings, SaveKeepsOtherLinesAndRewritesWhatItRead)

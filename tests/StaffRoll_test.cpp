@@ -7,6 +7,8 @@
 #include "support/InkBounds.h"
 #include "support/MemorySurface.h"
 #include "support/TestSupport.h"
+#include "framework/UiLanguage.h"
+#include "resources/resource.h"
 #include "BuildSettings.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +23,57 @@
 static const int StaffRollNextAtStart = StaffRollNext;
 
 namespace {
+
+std::wstring FromUtf8(const char *text)
+{
+    WCHAR wide[LINE_BUFFER_SIZE] = L"";
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide, LINE_BUFFER_SIZE);
+    return wide;
+}
+
+// Empty when code page 932 cannot spell all of text.
+std::string Cp932(const std::wstring &text)
+{
+    char bytes[LINE_BUFFER_SIZE] = "";
+    BOOL lost = FALSE;
+    WideCharToMultiByte(932, 0, text.c_str(), -1, bytes, sizeof bytes, NULL, &lost);
+    return lost ? std::string() : std::string(bytes);
+}
+
+std::string Utf8(const std::wstring &text)
+{
+    char bytes[LINE_BUFFER_SIZE] = "";
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, bytes, sizeof bytes, NULL, NULL);
+    return bytes;
+}
+
+std::string Utf8FromCp932(const char *bytes)
+{
+    WCHAR wide[LINE_BUFFER_SIZE] = L"";
+    MultiByteToWideChar(932, 0, bytes, -1, wide, LINE_BUFFER_SIZE);
+    return Utf8(wide);
+}
+
+// A row of the roll as the ring holds it.
+std::string RollText(int row)
+{
+    char text[LINE_BUFFER_SIZE];
+    memset(text, 0x5a, sizeof text);
+    StaffRollRow(row, text, sizeof text);
+    return text;
+}
+
+// String id in one language of the test program's resources; empty when missing.
+std::wstring TableString(UINT id, LANGID language)
+{
+    HRSRC found = FindResourceExW(NULL, (LPCWSTR)RT_STRING, MAKEINTRESOURCEW(id / 16 + 1), language);
+    if (!found)
+        return std::wstring();
+    const WCHAR *p = (const WCHAR *)LockResource(LoadResource(NULL, found));
+    for (UINT i = 0; p && i < id % 16; ++i)
+        p += 1 + *p;
+    return p ? std::wstring(p + 1, *p) : std::wstring();
+}
 
 const COLORREF USER_COLOUR = RGB(255, 0, 0);
 const int USER_MARGIN = 30;
@@ -42,11 +95,11 @@ protected:
         defaultColour = state->chooseFont.rgbColors;
         reference.reset(new MemorySurface(window->Handle(), width, height, &defaultFont));
 
-        LOGFONTA user = {};
+        LOGFONTW user = {};
         user.lfHeight = -12;
         user.lfWeight = FW_BOLD;
         user.lfCharSet = ANSI_CHARSET;
-        lstrcpynA(user.lfFaceName, "Courier New", LF_FACESIZE);
+        lstrcpynW(user.lfFaceName, L"Courier New", LF_FACESIZE);
         state->logFont = user;
         state->chooseFont.lpLogFont = &state->logFont;
         state->chooseFont.rgbColors = USER_COLOUR;
@@ -90,7 +143,9 @@ protected:
     }
 
     // What the current ring should look like: every non-empty slot centred on
-    // its measured width, one pitch apart, risen by scrollOffset.
+    // its measured width, one pitch apart, risen by scrollOffset. On a system
+    // whose code page is 932 the rows are drawn as code page 932 bytes with
+    // the A functions, so that the roll is held to what those draw.
     std::vector<DWORD> ExpectedFrame(int pitch)
     {
         HDC dc = reference->Handle();
@@ -98,13 +153,19 @@ protected:
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, defaultColour);
         for (int i = 0; i < state->slotCount; ++i) {
-            const char *text = state->lineSlots[i];
-            if (!*text)
+            std::wstring text = FromUtf8(state->lineSlots[i]);
+            if (text.empty())
                 continue;
             SIZE extent = { 0, 0 };
-            GetTextExtentPoint32A(dc, text, lstrlenA(text), &extent);
-            TextOutA(dc, CentredX(clientWidth, extent.cx + 16), i * pitch - state->scrollOffset,
-                     text, lstrlenA(text));
+            int y = i * pitch - state->scrollOffset;
+            std::string bytes = Cp932(text);
+            if (GetACP() == 932 && !bytes.empty()) {
+                GetTextExtentPoint32A(dc, bytes.c_str(), (int)bytes.size(), &extent);
+                TextOutA(dc, CentredX(clientWidth, extent.cx + 16), y, bytes.c_str(), (int)bytes.size());
+            } else {
+                GetTextExtentPoint32W(dc, text.c_str(), (int)text.size(), &extent);
+                TextOutW(dc, CentredX(clientWidth, extent.cx + 16), y, text.c_str(), (int)text.size());
+            }
         }
         return reference->Pixels();
     }
@@ -113,7 +174,7 @@ protected:
     std::unique_ptr<MemorySurface> reference;   // where ExpectedFrame draws, in the built-in font
     SaverState *state = nullptr;
     int clientWidth = 0, clientHeight = 0;
-    LOGFONTA defaultFont = {};
+    LOGFONTW defaultFont = {};
     COLORREF defaultColour = 0;
 };
 
@@ -144,33 +205,52 @@ size_t CountDifferences(const std::vector<DWORD> &a, const std::vector<DWORD> &b
 
 } // namespace
 
-TEST(StaffRollLines, HoldTheFixedTextsInTheirPlaces)
+TEST(StaffRollRows, HoldTheFixedTextsAndTheWordsOfTheUsersLanguageInTheirPlaces)
 {
-    struct Row { int index; const char *text; };
-    const Row rows[] = {
-        /* 0 */ { 0, "\x81\x9F Tavrelle Ver 0.01 \x81\x9F" },                  // ◆ … ◆
-        /* 1 */ { 5, "\x8A\xE9\x89\xE6\x81\x45\x90\xBB\x8D\xEC Tavrelle Project" }, // 企画・製作
-        /* 2 */ { 7, TAVRELLE_RIGHTS_NOTICE },
-        /* 3 */ { 8, "EMail : " TAVRELLE_MAIL_ADDRESS },
-        /* 4 */ { 9, "URL : " TAVRELLE_WEB_ADDRESS },
-        /* 5 */ { 18, "Program by" },
-        /* 6 */ { 24, "\x8D\x95\x96\x8B" },                                    // 黒幕
-        /* 7 */ { 29, "Graphic by" },
-        /* 8 */ { 34, "Directed by" },
-        /* 9 */ { 42, "Special Thanks To" },
+    const bool japanese = PRIMARYLANGID(UiLanguage()) == LANG_JAPANESE;
+    struct Expected { int index; const char *japanese, *english; };   // code page 932, ASCII
+    const Expected rows[] = {
+        /* 0 */ { 0, "\x81\x9F Tavrelle Ver 0.01 \x81\x9F", "\x81\x9F Tavrelle Ver 0.01 \x81\x9F" },   // ◆ … ◆
+        /* 1 */ { 5, "\x8A\xE9\x89\xE6\x81\x45\x90\xBB\x8D\xEC Tavrelle Project",                 // 企画・製作
+                  "Produced by Tavrelle Project" },
+        /* 2 */ { 7, TAVRELLE_RIGHTS_NOTICE, TAVRELLE_RIGHTS_NOTICE },
+        /* 3 */ { 8, "EMail : " TAVRELLE_MAIL_ADDRESS, "EMail : " TAVRELLE_MAIL_ADDRESS },
+        /* 4 */ { 9, "URL : " TAVRELLE_WEB_ADDRESS, "URL : " TAVRELLE_WEB_ADDRESS },
+        /* 5 */ { 18, "Program by", "Program by" },
+        /* 6 */ { 24, "\x8D\x95\x96\x8B", "Mastermind" },                                           // 黒幕
+        /* 7 */ { 29, "Graphic by", "Graphic by" },
+        /* 8 */ { 34, "Directed by", "Directed by" },
+        /* 9 */ { 42, "Special Thanks To", "Special Thanks To" },
     };
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i)
-        EXPECT_STREQ(rows[i].text, StaffRollLines[rows[i].index])
+        EXPECT_EQ(Utf8FromCp932(japanese ? rows[i].japanese : rows[i].english), RollText(rows[i].index))
             << "row " << i << " (line " << rows[i].index << ")";
 
-    EXPECT_STREQ(StaffRollLines[21], StaffRollLines[26]);
-    EXPECT_STREQ(StaffRollLines[20], StaffRollLines[31]);
-    EXPECT_STREQ(StaffRollLines[20], StaffRollLines[36]);
-    EXPECT_TRUE(strstr(StaffRollLines[63], StaffRollLines[20]) != NULL) << StaffRollLines[63];
-    EXPECT_TRUE(strstr(StaffRollLines[7], "Tavrelle Project") != NULL);
+    EXPECT_STREQ(RollText(21).c_str(), RollText(26).c_str());
+    EXPECT_STREQ(RollText(20).c_str(), RollText(31).c_str());
+    EXPECT_STREQ(RollText(20).c_str(), RollText(36).c_str());
+    EXPECT_TRUE(strstr(RollText(63).c_str(), RollText(20).c_str()) != NULL) << RollText(63).c_str();
+    EXPECT_TRUE(strstr(RollText(7).c_str(), "Tavrelle Project") != NULL);
 }
 
-TEST(StaffRollLines, EmptyRowsAreExactlyTheGapsAndEveryRowIsCp932ThatFitsASlot)
+// The words of the roll are in both languages, row for row; the English ones
+// are plain ASCII, which every system's fonts can show.
+TEST(StaffRollRows, EveryRowOfWordsHasItsJapaneseAndItsEnglishText)
+{
+    int words = 0;
+    for (int row = 0; row < STAFF_ROLL_ROWS; ++row) {
+        std::wstring japanese = TableString(IDS_STAFF_ROLL_FIRST + row, MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT));
+        std::wstring english = TableString(IDS_STAFF_ROLL_FIRST + row, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+        EXPECT_EQ(japanese.empty(), english.empty()) << "line " << row;
+        words += !japanese.empty();
+        EXPECT_FALSE(Cp932(japanese).empty() && !japanese.empty()) << "line " << row << ": not code page 932";
+        for (size_t i = 0; i < english.size(); ++i)
+            EXPECT_TRUE(english[i] >= 0x20 && english[i] < 0x7F) << "line " << row << ", character " << i;
+    }
+    EXPECT_EQ(21, words);
+}
+
+TEST(StaffRollRows, EmptyRowsAreExactlyTheGapsAndEveryRowIsUtf8ThatFitsASlot)
 {
     const int gaps[][2] = { { 1, 4 },   { 6, 6 },   { 10, 17 }, { 19, 19 }, { 22, 23 },
                             { 25, 25 }, { 27, 28 }, { 30, 30 }, { 32, 33 }, { 35, 35 },
@@ -181,18 +261,27 @@ TEST(StaffRollLines, EmptyRowsAreExactlyTheGapsAndEveryRowIsCp932ThatFitsASlot)
         for (int row = gap[0]; row <= gap[1]; ++row)
             empty.insert(row);
 
+    const bool japanese = PRIMARYLANGID(UiLanguage()) == LANG_JAPANESE;
     for (int row = 0; row < STAFF_ROLL_ROWS; ++row) {
-        const char *text = StaffRollLines[row];
-        ASSERT_TRUE(text != NULL) << "line " << row;
-        size_t length = strlen(text);
+        std::string text = RollText(row);
+        size_t length = text.size();
         EXPECT_EQ(empty.count(row) == 1, length == 0) << "line " << row << ": " << text;
         EXPECT_LT(length, (size_t)LINE_BUFFER_SIZE) << "line " << row;
         if (length > 0) {
             SetLastError(0xdeadbeef);
-            EXPECT_GT(MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, text, (int)length, NULL, 0), 0)
-                << "line " << row << " is not CP932";
+            EXPECT_GT(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.c_str(), (int)length, NULL, 0), 0)
+                << "line " << row << " is not UTF-8";
+            // What the Japanese roll shows, code page 932 can spell.
+            if (japanese)
+                EXPECT_FALSE(Cp932(FromUtf8(text.c_str())).empty()) << "line " << row;
         }
     }
+    // A slot too short for a row takes what fits, whole characters only.
+    char shortSlot[5];
+    StaffRollRow(24, shortSlot, sizeof shortSlot);
+    std::string whole = RollText(24);
+    EXPECT_EQ(0, whole.compare(0, strlen(shortSlot), shortSlot));
+    EXPECT_GT(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, shortSlot, -1, NULL, 0), 0);
 }
 
 TEST(StaffRollCentring, TruncatesTowardZero)
@@ -252,7 +341,7 @@ TEST_F(StaffRollTest, StartOverridesTheUsersFontAndFillsAFreshRingWithTheTitleLa
             EXPECT_STREQ("", state->lineSlots[i]) << "slot " << i;
     }
     EXPECT_EQ((size_t)state->slotCount, buffers.size());
-    EXPECT_STREQ(StaffRollLines[0], state->lineSlots[state->slotCount - 1]);
+    EXPECT_STREQ(RollText(0).c_str(), state->lineSlots[state->slotCount - 1]);
     EXPECT_EQ(0, state->scrollOffset);
     EXPECT_EQ(17, StaffRollNext);
 
@@ -314,7 +403,7 @@ TEST_F(StaffRollTest, AFrameShowsEveryRowCentredOnePitchApartInTheBuiltInFont)
     // risen: the frame must match the same rows drawn where they belong.
     const int placed[] = { 5, 0, 1, 8, 24, 9, 18 };
     for (int i = 0; i < state->slotCount; ++i)
-        lstrcpynA(state->lineSlots[i], StaffRollLines[placed[i % 7]], LINE_BUFFER_SIZE);
+        lstrcpynA(state->lineSlots[i], RollText(placed[i % 7]).c_str(), LINE_BUFFER_SIZE);
     std::string wide(300, 'W');
     lstrcpynA(state->lineSlots[2], wide.c_str(), LINE_BUFFER_SIZE);
     RedrawRing();
@@ -366,7 +455,7 @@ TEST_F(StaffRollTest, TheWindowShowsEveryFrameAsAWholeRedrawWould)
 
     std::string wide(300, 'W');
     for (int i = 0; i < state->slotCount; ++i)
-        lstrcpynA(state->lineSlots[i], i % 2 ? wide.c_str() : StaffRollLines[i], LINE_BUFFER_SIZE);
+        lstrcpynA(state->lineSlots[i], i % 2 ? wide.c_str() : RollText(i).c_str(), LINE_BUFFER_SIZE);
     RedrawRing();
     for (int frame = 0; frame < 2 * state->slotCount * (pitch + 1); ++frame) {
         std::vector<DWORD> expected = ExpectedFrame(pitch);
@@ -424,7 +513,7 @@ TEST_F(StaffRollTest, RowsComeInOrderAndTheTitleFollowsTheLastRow)
     for (int frame = 1; frame <= STAFF_ROLL_ROWS + 1; ++frame) {
         int row = StaffRollNext < STAFF_ROLL_ROWS ? StaffRollNext : 0;
         ASSERT_TRUE(Step()) << "frame " << frame;
-        ASSERT_STREQ(StaffRollLines[row], state->lineSlots[state->slotCount - 1]) << "frame " << frame;
+        ASSERT_STREQ(RollText(row).c_str(), state->lineSlots[state->slotCount - 1]) << "frame " << frame;
         appended.push_back(row);
     }
     std::vector<int> expected;
@@ -440,7 +529,7 @@ TEST_F(StaffRollTest, RowsComeInOrderAndTheTitleFollowsTheLastRow)
     EXPECT_EQ(buffers, std::set<char *>(state->lineSlots, state->lineSlots + state->slotCount));
     for (int i = 0; i < state->slotCount; ++i) {
         int row = appended[appended.size() - state->slotCount + i];
-        EXPECT_STREQ(StaffRollLines[row], state->lineSlots[i]) << "slot " << i;
+        EXPECT_STREQ(RollText(row).c_str(), state->lineSlots[i]) << "slot " << i;
     }
 }
 
@@ -461,7 +550,7 @@ TEST_F(StaffRollTest, TheRowAppendedOnARotationFollowsStaffRollNext)
         StaffRollNext = rows[r].next;
         state->scrollOffset = pitch;
         ASSERT_TRUE(Step()) << "row " << r;
-        EXPECT_STREQ(StaffRollLines[rows[r].appended], state->lineSlots[state->slotCount - 1])
+        EXPECT_STREQ(RollText(rows[r].appended).c_str(), state->lineSlots[state->slotCount - 1])
             << "row " << r;
         EXPECT_EQ(rows[r].nextAfter, StaffRollNext) << "row " << r;
         EXPECT_EQ(1, state->scrollOffset) << "row " << r;
@@ -569,6 +658,6 @@ TEST_F(StaffRollTest, AWindowLowerThanAPitchGetsTwoSlotsAndStillRolls)
     }
     EXPECT_TRUE(inkSeen);
     ASSERT_TRUE(turned);
-    EXPECT_STREQ(StaffRollLines[0], state->lineSlots[0]);
-    EXPECT_STREQ(StaffRollLines[5], state->lineSlots[1]);
+    EXPECT_STREQ(RollText(0).c_str(), state->lineSlots[0]);
+    EXPECT_STREQ(RollText(5).c_str(), state->lineSlots[1]);
 }

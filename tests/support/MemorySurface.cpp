@@ -1,7 +1,7 @@
 #include "support/MemorySurface.h"
 #include "support/TestSupport.h"
 
-MemorySurface::MemorySurface(HWND like, int width, int height, const LOGFONTA *description)
+MemorySurface::MemorySurface(HWND like, int width, int height, const LOGFONTW *description)
     : width(width), height(height), font(NULL), previousFont(NULL)
 {
     HDC likeDC = GetDC(like);
@@ -11,7 +11,7 @@ MemorySurface::MemorySurface(HWND like, int width, int height, const LOGFONTA *d
     previousBitmap = SelectObject(dc, bitmap);
     PatBlt(dc, 0, 0, width, height, BLACKNESS);
     if (description) {
-        font = CreateFontIndirectA(description);
+        font = CreateFontIndirectW(description);
         previousFont = SelectObject(dc, font);
     }
 }

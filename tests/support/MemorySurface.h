@@ -11,7 +11,7 @@ class MemorySurface {
 public:
     // Compatible with the window's DC, or the screen's for NULL; the font, when
     // given, is made from the description and selected for the surface's life.
-    MemorySurface(HWND like, int width, int height, const LOGFONTA *font = NULL);
+    MemorySurface(HWND like, int width, int height, const LOGFONTW *font = NULL);
     ~MemorySurface();
     MemorySurface(const MemorySurface &) = delete;
     MemorySurface &operator=(const MemorySurface &) = delete;
