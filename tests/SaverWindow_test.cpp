@@ -110,19 +110,6 @@ void Tick(HWND window, WPARAM id)
     ticking = false;
 }
 
-// Dispatches what arrives for the given time; unlike PumpMessages it ends
-// while a timer keeps posting.
-void PumpFor(DWORD milliseconds)
-{
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < milliseconds) {
-        MSG message;
-        while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE) && message.message != WM_QUIT)
-            DispatchMessageA(&message);
-        Sleep(1);
-    }
-}
-
 // The settings file that InitSaver reads for this test program.
 std::string SettingsPath()
 {

@@ -1,6 +1,7 @@
 #include "support/FrameworkRun.h"
 #include "framework/SaverFramework.h"
 #include "framework/ScreenSaver.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -91,19 +92,7 @@ int RunFrameworkHere(const char *arguments, HWND host, const std::function<void(
 
 void PumpWithinRun(DWORD milliseconds)
 {
-    // One message at a time, so that a frame timer slower than its period
-    // cannot keep the wait from ending.
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < milliseconds) {
-        MSG message;
-        if (!PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
-            Sleep(5);
-            continue;
-        }
-        if (message.message == WM_QUIT) {
-            PostQuitMessage((int)message.wParam);
-            return;
-        }
-        DispatchMessageA(&message);
-    }
+    int code = 0;
+    if (PumpFor(milliseconds, &code))
+        PostQuitMessage(code);
 }

@@ -172,6 +172,25 @@ void PumpMessages()
     }
 }
 
+bool PumpFor(DWORD milliseconds, int *quitCode)
+{
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < milliseconds) {
+        MSG message;
+        if (!PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
+            Sleep(1);
+            continue;
+        }
+        if (message.message == WM_QUIT) {
+            if (quitCode)
+                *quitCode = (int)message.wParam;
+            return true;
+        }
+        DispatchMessageA(&message);
+    }
+    return false;
+}
+
 TestWindow::TestWindow(int clientWidth, int clientHeight, WNDPROC procedure)
 {
     char className[64];

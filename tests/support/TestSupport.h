@@ -54,6 +54,11 @@ private:
 
 // Dispatches every message waiting for this thread.
 void PumpMessages();
+// Dispatches this thread's messages one at a time for the given time, so that
+// a timer slower than its period cannot keep the wait from ending. A quit
+// message ends the wait: it is taken off the queue, its exit code put in
+// *quitCode when given, and true returned.
+bool PumpFor(DWORD milliseconds, int *quitCode = NULL);
 
 // A visible top-level window with the given client size, destroyed with the object.
 class TestWindow {
