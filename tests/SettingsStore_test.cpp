@@ -155,7 +155,7 @@ void ExpectBuiltInFont(const SaverState &state, const char *where)
 
 void ExpectChooseFontBlock(const SaverState &state)
 {
-    EXPECT_EQ(sizeof(CHOOSEFONTA), state.chooseFont.lStructSize);
+    EXPECT_EQ(sizeof(CHOOSEFONTW), state.chooseFont.lStructSize);
     EXPECT_EQ(state.window, state.chooseFont.hwndOwner);
     EXPECT_EQ(&state.logFont, state.chooseFont.lpLogFont);
     EXPECT_EQ(321u, state.chooseFont.Flags);
