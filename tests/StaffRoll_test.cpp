@@ -284,6 +284,38 @@ TEST(StaffRollRows, EmptyRowsAreExactlyTheGapsAndEveryRowIsUtf8ThatFitsASlot)
     EXPECT_GT(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, shortSlot, -1, NULL, 0), 0);
 }
 
+// The built-in font as the record holds it now (wide) is the font its code
+// page 932 description makes: the same face, and the same pixels for a row.
+TEST_F(StaffRollTest, TheWideBuiltInFontDrawsAsItsCodePage932DescriptionDoes)
+{
+    Open(640, 100);
+    LOGFONTA narrow;
+    memcpy(&narrow, &defaultFont, offsetof(LOGFONTA, lfFaceName));
+    WideCharToMultiByte(932, 0, defaultFont.lfFaceName, -1, narrow.lfFaceName, LF_FACESIZE, NULL, NULL);
+    ASSERT_STREQ("\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e", narrow.lfFaceName);
+    HFONT fromNarrow = CreateFontIndirectA(&narrow);
+    HFONT fromWide = CreateFontIndirectW(&defaultFont);
+    std::vector<DWORD> shots[2];
+    WCHAR faces[2][LF_FACESIZE];
+    HFONT fonts[2] = { fromNarrow, fromWide };
+    const std::string title = Cp932(FromUtf8(RollText(0).c_str())) + Cp932(L"\x4f01\x753b\x30fb\x88fd\x4f5c");
+    for (int i = 0; i < 2; ++i) {
+        MemorySurface surface(window->Handle(), clientWidth, clientHeight);
+        HGDIOBJ previous = SelectObject(surface.Handle(), fonts[i]);
+        SetBkMode(surface.Handle(), TRANSPARENT);
+        SetTextColor(surface.Handle(), defaultColour);
+        GetTextFaceW(surface.Handle(), LF_FACESIZE, faces[i]);
+        TextOutA(surface.Handle(), 10, 10, title.c_str(), (int)title.size());
+        SelectObject(surface.Handle(), previous);
+        shots[i] = surface.Pixels();
+    }
+    DeleteObject(fromNarrow);
+    DeleteObject(fromWide);
+    EXPECT_STREQ(faces[0], faces[1]);
+    EXPECT_TRUE(FindInk(shots[0], clientWidth, clientHeight).any);
+    EXPECT_EQ(0u, CountDifferences(shots[0], shots[1]));
+}
+
 TEST(StaffRollCentring, TruncatesTowardZero)
 {
     struct Row { int clientWidth, measuredWidth, x; };
