@@ -817,6 +817,7 @@ TEST(LineScroller, EveryTickShowsTheFrameOfDrawingTheWholeRingAtItsLastStep)
         // How the ticks' frames were made, runs of one kind as one.
         std::vector<int> sources;
         bool drawn = false;
+        bool inked = false;
         int tick = 0;
         for (; row.ticks ? tick < row.ticks : reference.FilesEntered() < 4 || tick < 40; ++tick) {
             const int source = FrameSource(state);
@@ -835,9 +836,11 @@ TEST(LineScroller, EveryTickShowsTheFrameOfDrawingTheWholeRingAtItsLastStep)
             std::vector<DWORD> expected = reference.Frame();
             ASSERT_TRUE(expected == scroller.Shown())
                 << "row " << r << ": tick " << tick << " at offset " << state->scrollOffset;
+            inked = inked || std::count(expected.begin(), expected.end(), 0u) != (long)expected.size();
             ASSERT_LT(tick, 20000) << "row " << r;
         }
         EXPECT_GT(tick, 2 * reference.Pitch()) << "row " << r;
+        EXPECT_TRUE(inked) << "row " << r << ": the screen stayed black";
         if (row.whole == WHOLE_INK_OUT_OF_BAND) {
             // From the bands, drawn whole while the line is in the ring, from the bands again.
             const int fromBandsAgain[] = { FRAME_FROM_BANDS, WHOLE_INK_OUT_OF_BAND, FRAME_FROM_BANDS };
