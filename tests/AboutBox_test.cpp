@@ -21,9 +21,9 @@ struct OpenedAddress {
 };
 std::vector<OpenedAddress> opened;
 
-void RecordAddress(HWND owner, const char *address)
+void RecordAddress(HWND owner, const WCHAR *address)
 {
-    opened.push_back(OpenedAddress{owner, address});
+    opened.push_back(OpenedAddress{owner, Narrow(address)});
 }
 
 INT_PTR CALLBACK InertDialogProc(HWND, UINT, WPARAM, LPARAM)
@@ -37,10 +37,10 @@ protected:
     {
         GetSaverState()->instance = GetModuleHandleA(NULL);
         GetSaverState()->linkCursor = NULL;
-        previousOpener = SetAddressOpener(RecordAddress);
+        previousSeams = SetAboutBoxSeams({ RecordAddress });
         opened.clear();
     }
-    void TearDown() override { SetAddressOpener(previousOpener); }
+    void TearDown() override { SetAboutBoxSeams(previousSeams); }
 
     // Stands in for the settings dialog. It lives as long as the program:
     // under Wine, closing a process's last active window costs seconds.
@@ -63,12 +63,12 @@ protected:
         return dialog;
     }
 
-    AddressOpener previousOpener = NULL;
+    AboutBoxSeams previousSeams = {};
 };
 
 WNDPROC ProcedureOf(HWND window)
 {
-    return (WNDPROC)GetWindowLongPtrA(window, GWLP_WNDPROC);
+    return (WNDPROC)GetWindowLongPtrW(window, GWLP_WNDPROC);
 }
 
 LOGFONTA LogFontOf(HGDIOBJ font)

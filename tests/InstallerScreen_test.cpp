@@ -191,7 +191,7 @@ void SetDesktopSaver(const char *path)
         RegDeleteKeyValueA(HKEY_CURRENT_USER, DESKTOP_KEY, "SCRNSAVE.EXE");
 }
 
-BOOL RefusesEveryWrite(const char *)
+BOOL RefusesEveryWrite(const WCHAR *)
 {
     return FALSE;
 }
@@ -361,9 +361,8 @@ TEST_F(Setup, InstalledSaverRunsAndKeepsItsSettingsWhereTheStoreSays)
     // as its own tests do), the installed saver's settings go to the per-user
     // file and the one beside stays as it was.
     WriteBytes(BesideSettings(), "[SYSTEM]\r\nSCROLL_SPEED=200\r\n");
-    const std::string installed = InstalledSaver();
-    const SettingsHome home = { installed.c_str(), NULL, RefusesEveryWrite };
-    SetSettingsHome(&home);
+    const std::wstring installed = Widen(InstalledSaver());
+    SettingsPathSeams previousSeams = SetSettingsPathSeams({ installed.c_str(), NULL, RefusesEveryWrite });
     {
         TestWindow window(200, 100);
         InitSaver(window.Handle());
@@ -372,7 +371,7 @@ TEST_F(Setup, InstalledSaverRunsAndKeepsItsSettingsWhereTheStoreSays)
         EXPECT_TRUE(SaveSettings(SaveOntoCurrentFile));
         FreeSaver();
     }
-    SetSettingsHome(NULL);
+    SetSettingsPathSeams(previousSeams);
     EXPECT_EQ("[SYSTEM]\r\nSCROLL_SPEED=200\r\n", ReadBytes(BesideSettings()));
     ASSERT_TRUE(Exists(PerUserSettings()));
     EXPECT_NE(std::string::npos, ReadBytes(PerUserSettings()).find("\r\nSCROLL_SPEED=150\r\n"));

@@ -275,16 +275,15 @@ protected:
         modulePath = home / "Tavrelle.scr";
         appData = home / "AppData";   // no per-user file: the file beside the module is used
         iniPath = home / "Tavrelle.ini";
-        settingsHome.modulePath = modulePath.c_str();
-        settingsHome.appDataFolder = appData.c_str();
-        settingsHome.canWriteOrCreate = NULL;
-        SetSettingsHome(&settingsHome);
+        wideModulePath = Widen(modulePath);
+        wideAppData = Widen(appData);
+        previousPathSeams = SetSettingsPathSeams({ wideModulePath.c_str(), wideAppData.c_str(), NULL });
+        previousDialogSeams = SetSettingsDialogSeams({ NULL, NULL });
     }
     void TearDown() override
     {
-        SetSettingsHome(NULL);
-        fontChooser = ChooseFontA;
-        settingsSaver = SaveSettings;
+        SetSettingsPathSeams(previousPathSeams);
+        SetSettingsDialogSeams(previousDialogSeams);
     }
 
     int Stored(const char *section, const char *key)
@@ -300,7 +299,9 @@ protected:
 
     TempFolder home;
     std::string modulePath, appData, iniPath;
-    SettingsHome settingsHome;   // held by the store until TearDown
+    std::wstring wideModulePath, wideAppData;   // held by the path's seams until TearDown
+    SettingsPathSeams previousPathSeams;
+    SettingsDialogSeams previousDialogSeams;
 };
 
 // A file with a value of every kind away from its default, and lines of
@@ -823,7 +824,7 @@ TEST_F(SettingsDialogTest, ResetThenOkWritesTheDefaultsWithTheLaterChangesOnly)
     EXPECT_EQ("Tavrelle.ini " + std::to_string(file.size()) + "\n", ListTree(home.Path()));
 }
 
-BOOL NeverWritable(const char *)
+BOOL NeverWritable(const WCHAR *)
 {
     return FALSE;
 }
@@ -832,7 +833,7 @@ TEST_F(SettingsDialogTest, OkOverAPreparedFileTheUserCannotWriteSavesIntoTheUser
 {
     WriteBytes(iniPath, USER_FILE);
     MakeFolder(appData);
-    settingsHome.canWriteOrCreate = NeverWritable;
+    SetSettingsPathSeams({ wideModulePath.c_str(), wideAppData.c_str(), NeverWritable });
     INT_PTR result = RunSettingsDialog([&](HWND dialog) {
         EXPECT_EQ(1, Selection(dialog, IDC_SPEED));   // the prepared 150
         Select(dialog, IDC_FILE_KIND, 5);
@@ -926,7 +927,7 @@ TEST_F(SettingsDialogTest, ChosenFontIsSavedByOkOnlyAndLostByAReset)
         /* 1 */ { false, IDCANCEL, NULL, 0 },
         /* 2 */ { true, IDOK, "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E", 65280 },   // "ＭＳ ゴシック"
     };
-    fontChooser = FakeChooser::Choose;
+    SetSettingsDialogSeams({ FakeChooser::Choose, NULL });
     for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
         const Row &r = rows[row];
         SCOPED_TRACE(testing::Message() << "row " << row);
@@ -983,10 +984,11 @@ BOOL FailingSave(SaveBase)
 TEST_F(SettingsDialogTest, FailedSaveKeepsTheDialogOpenWithOneBoxNamingTheFile)
 {
     WriteBytes(iniPath, USER_FILE);
-    settingsSaver = FailingSave;
+    SetSettingsDialogSeams({ NULL, FailingSave });
     failedSaves = 0;
-    char path[MAX_PATH] = "";
-    SettingsFileToSave(path, sizeof path);
+    WCHAR widePath[SETTINGS_PATH_SIZE] = L"";
+    SettingsFileToSave(widePath, SETTINGS_PATH_SIZE);
+    const std::string path = Narrow(widePath);
     INT_PTR result = RunSettingsDialog([&](HWND dialog) {
         Select(dialog, IDC_FILE_KIND, 0);
         int boxes = 0;
@@ -1097,7 +1099,7 @@ TEST_F(SettingsDialogTest, PickerOpensOnThePathAndWritesOnlyAChosenFolder)
         lstrcpynA(path, start.c_str(), sizeof path);
         std::string texts;
         bool shown = WhileModalPicker(owner.Handle(),
-                                      [&] { BrowseForFolder(owner.Handle(), path, "title of the picker"); },
+                                      [&] { BrowseForFolder(owner.Handle(), path, L"title of the picker"); },
                                       [&](HWND picker) {
                                           texts = AllTexts(picker);
                                           if (r.leadsTo)

@@ -11,6 +11,10 @@ std::string ScreenSaverPath();
 std::string SourceTreePath();
 std::string UnixToDosPath(const char *unixPath);
 
+// A text of the A functions (the system's code page) in wide characters, and back.
+std::wstring Widen(const std::string &text);
+std::string Narrow(const std::wstring &text);
+
 // A fresh folder under the temporary folder, removed with everything in it.
 class TempFolder {
 public:
