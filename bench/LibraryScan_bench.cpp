@@ -1,7 +1,8 @@
 // Time of BuildLibrary, and of the same build on the saver window's worker
 // thread, for kinds 0 and 7 against a bare recursive listing of the same
 // tree, measured in one run.
-#include "library/TextLibrary.h"
+#include "library/FolderScan.h"
+#include "library/LibraryOrder.h"
 #include "saver/SaverWindow.h"
 #include "bench/BenchSupport.h"
 #include "support/TestSupport.h"
@@ -113,7 +114,7 @@ int main()
     MakeTree(top.Path());
 
     SaverState *state = GetSaverState();
-    lstrcpynA(state->textFolder, top.Path().c_str(), sizeof state->textFolder);
+    lstrcpynW(state->textFolder, Widen(top.Path()).c_str(), FOLDER_TEXT_SIZE);
     state->searchSubfolders = 1;
     state->maxSearchFiles = 1000000;   // no cap: the whole tree is walked
 

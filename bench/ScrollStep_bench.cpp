@@ -84,9 +84,8 @@ void ShowOnly(const std::string &path)
 {
     SaverState *state = GetSaverState();
     FreeStringArray(state->fileList, state->fileCount);
-    state->fileList = (char **)calloc(1, sizeof(char *));
-    state->fileList[0] = (char *)malloc(path.size() + 1);
-    memcpy(state->fileList[0], path.c_str(), path.size() + 1);
+    state->fileList = (WCHAR **)calloc(1, sizeof(WCHAR *));
+    state->fileList[0] = _wcsdup(Widen(path).c_str());
     state->fileCount = 1;
     state->fileIndex = 0;
     state->fileState = OpenCurrentFile() ? Reading : NeedFile;
@@ -121,7 +120,7 @@ double TimeReading(const std::string &path, bool reader)
     double start = Now();
     if (reader) {
         TextDecoder decoder;
-        FILE *file = OpenTextFile(path.c_str(), &decoder);
+        FILE *file = OpenTextFile(Widen(path).c_str(), &decoder);
         while (file && ReadTextLine(file, &decoder, line, sizeof line, 4))
             ++lines;
         if (file)

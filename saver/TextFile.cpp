@@ -160,6 +160,38 @@ static int DecideEncoding(const unsigned char *bytes, size_t count, int fileGoes
     return encoding == TEXT_ASCII && !fileGoesOn ? TEXT_CP932 : encoding;
 }
 
+// Code page 932 text: every byte a character of its own (ASCII, half-width
+// katakana) or the lead of a double-byte character with its second byte. A
+// lead byte cut by the end of a run that the file goes on after counts.
+static int DecodesAsCp932(const unsigned char *bytes, size_t count, int fileGoesOn)
+{
+    for (size_t i = 0; i < count; ++i) {
+        unsigned char byte = bytes[i];
+        if (byte < 0x80 || (byte >= 0xA1 && byte <= 0xDF))
+            continue;
+        if (!((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC)))
+            return 0;
+        if (++i == count)
+            return fileGoesOn;
+        unsigned char second = bytes[i];
+        if (second < 0x40 || second == 0x7F || second > 0xFC)
+            return 0;
+    }
+    return 1;
+}
+
+int ReadsAsText(const unsigned char *bytes, size_t count, int fileGoesOn)
+{
+    if (count >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF)))
+        return 1;
+    if (memchr(bytes, 0, count))
+        return 0;
+    size_t start = count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
+    Evidence utf8 = { 0, 0 };
+    WeighUtf8(bytes + start, count - start, fileGoesOn, &utf8);
+    return utf8.faulty == 0 || DecodesAsCp932(bytes, count, fileGoesOn);
+}
+
 // The file's first TEXT_LOOKAHEAD bytes into start (that many bytes), read
 // from its beginning; how many were read. A read that fails reads nothing.
 static size_t ReadStart(HANDLE handle, unsigned char *start)
@@ -203,11 +235,11 @@ static void DecideOnTheWay(FILE *file, TextDecoder *decoder, int byte)
     free(ahead);
 }
 
-FILE *OpenTextFile(const char *path, TextDecoder *decoder)
+FILE *OpenTextFile(const WCHAR *path, TextDecoder *decoder)
 {
     memset(decoder, 0, sizeof *decoder);
     decoder->encoding = TEXT_CP932;
-    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    HANDLE handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     if (handle == INVALID_HANDLE_VALUE)
         return NULL;
@@ -578,13 +610,10 @@ void DrawSlotText(HDC dc, int x, int y, const char *text, int encoding)
 {
     const char *end = (const char *)memchr(text, '\0', LINE_BUFFER_SIZE);
     int length = end ? (int)(end - text) : LINE_BUFFER_SIZE;
-    if (KeepsFileBytes(encoding)) {
-        TextOutA(dc, x, y, text, length);
-        return;
-    }
-    // A UTF-8 line of n bytes has at most n UTF-16 units.
+    // A line of n bytes has at most n UTF-16 units in either code page.
     WCHAR wide[LINE_BUFFER_SIZE];
-    int units = length > 0 ? MultiByteToWideChar(CP_UTF8, 0, text, length, wide, LINE_BUFFER_SIZE) : 0;
+    UINT codePage = KeepsFileBytes(encoding) ? 932 : CP_UTF8;
+    int units = length > 0 ? MultiByteToWideChar(codePage, 0, text, length, wide, LINE_BUFFER_SIZE) : 0;
     if (units > 0)
         TextOutW(dc, x, y, wide, units);
 }

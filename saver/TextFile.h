@@ -31,7 +31,13 @@ struct TextDecoder {
 // encoding its first TEXT_LOOKAHEAD bytes show; a byte order mark is skipped.
 // NULL for anything that cannot be opened or is not a disk file (a device
 // such as nul.txt or com1.txt, a pipe): nothing is read from those.
-FILE *OpenTextFile(const char *path, TextDecoder *decoder);
+FILE *OpenTextFile(const WCHAR *path, TextDecoder *decoder);
+
+// Whether count bytes from a file's start are text: UTF-16 with its byte
+// order mark, or, with no NUL among them, UTF-8 or code page 932 without a
+// fault. fileGoesOn: the file holds more than these bytes, so a character
+// cut at their end is whole in the file.
+int ReadsAsText(const unsigned char *bytes, size_t count, int fileGoesOn);
 
 // One line into line (capacity bytes, a LINE_BUFFER_SIZE buffer in the
 // scroller): tabs expanded when they fit, one trailing CR or LF dropped, CR LF
@@ -52,9 +58,9 @@ int ExpandTabs(char *line, int capacity, int tabLength);
 // the wide East Asian blocks and one elsewhere.
 int CharacterColumns(int codePoint);
 
-// A ring slot's text at (x, y): a TEXT_CP932 or TEXT_ASCII line with
-// TextOutA, any other line (UTF-8 bytes) converted to UTF-16 and drawn with
-// TextOutW.
+// A ring slot's text at (x, y), drawn with TextOutW: a TEXT_CP932 or
+// TEXT_ASCII line decoded with code page 932, whatever the system's code
+// page, any other line (UTF-8 bytes) decoded as UTF-8.
 void DrawSlotText(HDC dc, int x, int y, const char *text, int encoding);
 
 #endif

@@ -1,7 +1,7 @@
 // BuildLibrary on real folder trees, listed by the platform.
 #include "library/FileKinds.h"
 #include "library/LibraryOrder.h"
-#include "library/TextLibrary.h"
+#include "library/FolderScan.h"
 #include "saver/SaverWindow.h"
 #include "support/TestSupport.h"
 
@@ -33,10 +33,10 @@ Paths TakeLibrary()
     if (!state->fileList)
         return paths;
     size_t capacity = (size_t)(state->fileCount / 1024 + 1) * 1024;
-    EXPECT_GE(_msize(state->fileList), capacity * sizeof(char *)) << state->fileCount;
+    EXPECT_GE(_msize(state->fileList), capacity * sizeof(WCHAR *)) << state->fileCount;
     for (int i = 0; i < state->fileCount; ++i) {
-        paths.push_back(state->fileList[i]);
-        EXPECT_EQ(paths.back().size() + 1, _msize(state->fileList[i])) << paths.back();
+        paths.push_back(Narrow(state->fileList[i]));
+        EXPECT_EQ((wcslen(state->fileList[i]) + 1) * sizeof(WCHAR), _msize(state->fileList[i])) << paths.back();
     }
     FreeStringArray(state->fileList, state->fileCount);
     state->fileList = NULL;
@@ -53,7 +53,7 @@ Paths Build(const std::string &folder, int kind, int subfolders, int cap)
     FreeStringArray(state->fileList, state->fileCount);
     state->fileList = NULL;
     state->fileCount = 0;
-    lstrcpynA(state->textFolder, folder.c_str(), sizeof state->textFolder);
+    lstrcpynW(state->textFolder, Widen(folder).c_str(), FOLDER_TEXT_SIZE);
     state->fileKind = kind;
     state->searchSubfolders = subfolders;
     state->maxSearchFiles = cap;
@@ -158,7 +158,7 @@ TEST_F(FolderScan, EachKindListsItsFilesWhateverTheirCaseOrAttributes)
         /* 5 */ { 5, { "o.pas" } },
         /* 6 */ { 6, { "p.asm", "q.inc" } },
         /* 7 */ { 7, all },
-        /* 8 */ { 8, {} },
+        /* 8 */ { 10, {} },
         /* 9 */ { -1, {} },
     };
     for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
@@ -268,7 +268,7 @@ TEST_F(FolderScan, NothingToListGivesAnEmptyLibrary)
         /* 0 */ { "", 0 },
         /* 1 */ { top / "missing", 0 },
         /* 2 */ { top / "a.txt", 0 },
-        /* 3 */ { top.Path(), 8 },
+        /* 3 */ { top.Path(), 10 },
     };
     for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row)
         EXPECT_EQ(Paths(), Build(rows[row].folder, rows[row].kind, 1, 100)) << "row " << row;

@@ -1,7 +1,8 @@
 // The name order and the shuffle, on the library fields of the record.
 #include "library/LibraryOrder.h"
-#include "library/TextLibrary.h"
+#include "library/FolderScan.h"
 #include "saver/SaverWindow.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <locale.h>
@@ -17,18 +18,19 @@ void SetLibrary(const std::vector<std::string> &paths)
 {
     SaverState *state = GetSaverState();
     FreeStringArray(state->fileList, state->fileCount);
-    state->fileList = (char **)calloc(1024, sizeof(char *));
+    state->fileList = (WCHAR **)calloc(1024, sizeof(WCHAR *));
     state->fileCount = (int)paths.size();
-    for (size_t i = 0; i < paths.size(); ++i) {
-        state->fileList[i] = (char *)malloc(paths[i].size() + 1);
-        memcpy(state->fileList[i], paths[i].c_str(), paths[i].size() + 1);
-    }
+    for (size_t i = 0; i < paths.size(); ++i)
+        state->fileList[i] = _wcsdup(Widen(paths[i]).c_str());
 }
 
 std::vector<std::string> Library()
 {
     SaverState *state = GetSaverState();
-    return std::vector<std::string>(state->fileList, state->fileList + state->fileCount);
+    std::vector<std::string> paths;
+    for (int i = 0; i < state->fileCount; ++i)
+        paths.push_back(Narrow(state->fileList[i]));
+    return paths;
 }
 
 class LibraryOrder : public ::testing::Test {

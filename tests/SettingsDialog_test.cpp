@@ -1094,9 +1094,9 @@ TEST_F(SettingsDialogTest, PickerOpensOnThePathAndWritesOnlyAChosenFolder)
     for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
         const Row &r = rows[row];
         SCOPED_TRACE(testing::Message() << "row " << row);
-        char path[FOLDER_TEXT_SIZE];
+        WCHAR path[FOLDER_TEXT_SIZE];
         memset(path, 0x0C, sizeof path);
-        lstrcpynA(path, start.c_str(), sizeof path);
+        lstrcpynW(path, Widen(start).c_str(), FOLDER_TEXT_SIZE);
         std::string texts;
         bool shown = WhileModalPicker(owner.Handle(),
                                       [&] { BrowseForFolder(owner.Handle(), path, L"title of the picker"); },
@@ -1108,7 +1108,7 @@ TEST_F(SettingsDialogTest, PickerOpensOnThePathAndWritesOnlyAChosenFolder)
                                       });
         ASSERT_TRUE(shown) << "no picker";
         EXPECT_NE(std::string::npos, texts.find("title of the picker")) << texts;
-        EXPECT_EQ(0, lstrcmpiA(r.expected->c_str(), path)) << path;
+        EXPECT_EQ(0, lstrcmpiW(Widen(*r.expected).c_str(), path)) << Narrow(path);
     }
 }
 

@@ -68,7 +68,7 @@ FileReading ReadAll(const std::string &path, int tabLength = 4)
     FileReading reading;
     TextDecoder decoder;
     memset(&decoder, 0x5A, sizeof decoder);   // whatever the last file left
-    FILE *file = OpenTextFile(path.c_str(), &decoder);
+    FILE *file = OpenTextFile(Widen(path).c_str(), &decoder);
     if (!file)
         return reading;
     reading.opened = true;
@@ -328,7 +328,7 @@ TEST(TextFile, ReadErrorsShowInTheStreamForEveryEncoding)
         const std::string path = folder / (std::string(rows[i].name) + ".txt");
         WriteBytes(path, rows[i].bytes);
         TextDecoder decoder;
-        FILE *file = OpenTextFile(path.c_str(), &decoder);
+        FILE *file = OpenTextFile(Widen(path).c_str(), &decoder);
         ASSERT_TRUE(file != NULL) << "row " << i;
         char line[LINE_BUFFER_SIZE];
         ASSERT_EQ(1, ReadTextLine(file, &decoder, line, sizeof line, 4)) << "row " << i;
@@ -361,7 +361,7 @@ DWORD WINAPI OpenDeviceNamesAndGoodFile(LPVOID parameter)
     DeviceOutcome *outcome = (DeviceOutcome *)parameter;
     for (const char *name : DEVICE_NAMES) {
         TextDecoder decoder;
-        FILE *file = OpenTextFile((outcome->folder + "\\" + name).c_str(), &decoder);
+        FILE *file = OpenTextFile(Widen(outcome->folder + "\\" + name).c_str(), &decoder);
         outcome->opened.push_back(file != NULL);
         if (file)
             fclose(file);
