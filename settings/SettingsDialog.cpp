@@ -51,7 +51,7 @@ static void SetResetPending(HWND dialog, BOOL pending)
 static const int SPEED_VALUES[] = { 200, 150, 100, 50, 10 };
 enum {
     ORDER_COUNT = 2,
-    KIND_COUNT = 8,
+    KIND_COUNT = 10,
     EFFECT_COUNT = 1,
     LIST_TEXT_SIZE = 128,
     MESSAGE_SIZE = 512,

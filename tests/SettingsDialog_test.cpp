@@ -566,7 +566,9 @@ TEST_F(SettingsDialogTest, ListsGetTheirItemsInOrderAndTheDefaultsWithoutAFile)
         /* 2 */ { IDC_FILE_KIND, { "テキスト(*.txt)", "HTML関連 (*.html;*.htm;*.css;*.jsp;*.js;*.asp)",
                                    "C言語関連(*.c;*.cpp;*.h)", "Java言語関連(*.java;*.h)",
                                    "VB関連(*.bas;*.frm)", "Delphi(*.pas)",
-                                   "アッセンブラ関連(*.asm;*.inc)", "すべてのファイル(*.*)" } },
+                                   "アッセンブラ関連(*.asm;*.inc)", "すべてのファイル(*.*)",
+                                   "ソースコード(*.cpp;*.cs;*.py;*.js;*.ts;*.go;*.rs ほか)",
+                                   "すべてのテキストファイル(*)" } },
         /* 3 */ { IDC_EFFECT, { "スタッフロール" } },
         /* 4 */ { IDC_MAX_FILES, { "100", "200", "300", "400", "500", "600", "700", "800", "900", "1000" } },
         /* 5 */ { IDC_SOUND_MEDIA, {} },
@@ -611,7 +613,7 @@ TEST_F(SettingsDialogTest, StoredValuesShowByTheSelectionRulesAndOkSavesWhatIsSh
     const Row rows[] = {
         /*  0 */ { 0, "SCROLL_SPEED", "75", IDC_SPEED, 3, 50 },
         /*  1 */ { 0, "MAX_SEARCH_FILE_NUM", "250", IDC_MAX_FILES, 1, 200 },
-        /*  2 */ { 0, "DISPLAY_FILE_KIND", "9", IDC_FILE_KIND, -1, -1 },
+        /*  2 */ { 0, "DISPLAY_FILE_KIND", "10", IDC_FILE_KIND, -1, -1 },
         /*  3 */ { 0, "DISPLAY_ORDER", "2", IDC_DISPLAY_ORDER, -1, -1 },
         /*  4 */ { 0, "EFFECT", "1", IDC_EFFECT, -1, -1 },
         /*  5 */ { 0, "TEXT_SEARCH_LOWER_FOLDER", "2", IDC_TEXT_SUBFOLDERS, BST_UNCHECKED, 0 },
@@ -626,6 +628,7 @@ TEST_F(SettingsDialogTest, StoredValuesShowByTheSelectionRulesAndOkSavesWhatIsSh
         /* 14 */ { 3, "SCROLL_SPEED", "10", IDC_SPEED, 4, 10 },
         /* 15 */ { 3, "MAX_SEARCH_FILE_NUM", "1100", IDC_MAX_FILES, 1, 200 },
         /* 16 */ { 4, "SCROLL_SPEED", "0", IDC_SPEED, 3, 50 },
+        /* 17 */ { 4, "DISPLAY_FILE_KIND", "9", IDC_FILE_KIND, 9, 9 },
     };
     const int rowCount = sizeof rows / sizeof rows[0];
     for (int file = 0; file <= rows[rowCount - 1].file; ++file) {
@@ -779,7 +782,7 @@ TEST_F(SettingsDialogTest, ResetShowsTheDefaultsOnceAndCancelLeavesTheFileAsItWa
         EXPECT_EQ("", Text(GetDlgItem(dialog, IDC_SOUND_FOLDER)));
         EXPECT_EQ(BST_UNCHECKED, Checked(dialog, IDC_AFTER_IMAGE));
         EXPECT_EQ(5, (int)SendDlgItemMessageA(dialog, IDC_SPEED, CB_GETCOUNT, 0, 0));
-        EXPECT_EQ(8, (int)SendDlgItemMessageA(dialog, IDC_FILE_KIND, CB_GETCOUNT, 0, 0));
+        EXPECT_EQ(10, (int)SendDlgItemMessageA(dialog, IDC_FILE_KIND, CB_GETCOUNT, 0, 0));
         EXPECT_EQ(dialog, GetSaverState()->window);
         Command(dialog, IDCANCEL);
     });
