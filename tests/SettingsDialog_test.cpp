@@ -567,7 +567,7 @@ TEST_F(SettingsDialogTest, ListsGetTheirItemsInOrderAndTheDefaultsWithoutAFile)
                                    "C言語関連(*.c;*.cpp;*.h)", "Java言語関連(*.java;*.h)",
                                    "VB関連(*.bas;*.frm)", "Delphi(*.pas)",
                                    "アッセンブラ関連(*.asm;*.inc)", "すべてのファイル(*.*)",
-                                   "ソースコード(*.cpp;*.cs;*.py;*.js;*.ts;*.go;*.rs ほか)",
+                                   "ソースコード(*.cpp;*.py;*.js;*.go ほか)",
                                    "すべてのテキストファイル(*)" } },
         /* 3 */ { IDC_EFFECT, { "スタッフロール" } },
         /* 4 */ { IDC_MAX_FILES, { "100", "200", "300", "400", "500", "600", "700", "800", "900", "1000" } },
