@@ -498,6 +498,22 @@ TEST_F(Settings, AFileStaysUtf16OnlyWhileItHoldsWhatCodePage932CannotSpell)
     EXPECT_EQ(0u, fromUtf16.find("; \x83\x81\x83\x82\r\n[SYSTEM]\r\n"));
 }
 
+// Folders are wide in the record: one that code page 932 cannot spell is
+// saved (the file turns UTF-16) and read back character for character.
+TEST_F(Settings, FoldersOfAnyScriptRoundTrip)
+{
+    const WCHAR texts[] = L"C:\\\ud55c\uad6d\uc5b4\\caf\u00e9";   // C:\한국어\café
+    const WCHAR music[] = L"D:\\\U0001F3B5";                           // a character outside the BMP
+    SaverState &state = Load();
+    lstrcpynW(state.textFolder, texts, FOLDER_TEXT_SIZE);
+    lstrcpynW(state.soundFolder, music, FOLDER_TEXT_SIZE);
+    ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
+    EXPECT_EQ(0u, ReadBytes(beside()).find("\xFF\xFE")) << "the file is UTF-16";
+    const SaverState &loaded = Load();
+    EXPECT_STREQ(texts, loaded.textFolder);
+    EXPECT_STREQ(music, loaded.soundFolder);
+}
+
 TEST_F(Settings, NoFileGivesTheDefaults)
 {
     const SaverState &state = Load();
