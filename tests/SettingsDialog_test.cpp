@@ -695,6 +695,27 @@ TEST_F(SettingsDialogTest, OkSavesTheControlsAndKeepsTheFieldsWithoutALiveContro
     EXPECT_EQ(255, Stored("FONT", "LF_RGBCOLORS"));
 }
 
+// The folder edits hold any character: what code page 932 cannot spell is
+// saved and shown again as typed.
+TEST_F(SettingsDialogTest, FoldersOfAnyScriptSurviveOkAndTheNextOpening)
+{
+    const WCHAR typed[] = L"D:\\\ud55c\uad6d\uc5b4\\caf\u00e9";   // D:\한국어\café
+    WriteBytes(iniPath, USER_FILE);
+    RunSettingsDialog([&](HWND dialog) {
+        SetDlgItemTextW(dialog, IDC_TEXT_FOLDER, typed);
+        Command(dialog, IDOK);
+    });
+    WCHAR stored[300] = L"";
+    GetPrivateProfileStringW(L"SYSTEM", L"TEXT_FOLDER", L"(missing)", stored, 300, Widen(iniPath).c_str());
+    EXPECT_STREQ(typed, stored);
+    RunSettingsDialog([&](HWND dialog) {
+        WCHAR shown[300] = L"";
+        GetDlgItemTextW(dialog, IDC_TEXT_FOLDER, shown, 300);
+        EXPECT_STREQ(typed, shown);
+        Command(dialog, IDCANCEL);
+    });
+}
+
 TEST_F(SettingsDialogTest, EnterIsOkAndEscOrTheCloseBoxIsCancel)
 {
     struct Row {
