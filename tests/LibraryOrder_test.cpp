@@ -108,6 +108,35 @@ TEST_F(LibraryOrder, SortComparesWholePaths)
     EXPECT_EQ(std::vector<std::string>({ "C:\\t\\only.txt" }), Library());
 }
 
+// Name order of wide paths: what code page 932 spells compares by its bytes,
+// as above; a character it cannot spell sorts after every one it can, and
+// such characters among themselves by code point.
+TEST(ComparePathNames, SpellableByCodePage932BytesOthersAfterByCodePoint)
+{
+    const struct {
+        const WCHAR *a;
+        const WCHAR *b;
+        int expected;
+    } rows[] = {
+        /* 0 */ { L"C:\\t\\A.TXT", L"c:\\T\\a.txt", 0 },
+        /* 1 */ { L"a\\z.txt", L"a_b.txt", -1 },                        // backslash before "_"
+        /* 2 */ { L"\u30a2", L"\u30c2", 0 },                              // ア, ヂ: second bytes 0x41, 0x61
+        /* 3 */ { L"\u30bd.txt", L"z.txt", 1 },                            // ソ: 0x83 0x5C
+        /* 4 */ { L"\uff71", L"\u30a2", 1 },                              // ｱ 0xB1 after ア 0x83 0x41
+        /* 5 */ { L"caf\u00e9", L"cafz", 1 },                              // é after every spellable character
+        /* 6 */ { L"caf\u00e9", L"cag", -1 },
+        /* 7 */ { L"\ud55c", L"\u9ed2", 1 },                              // 한 after 黒 (0x8D 0x95)
+        /* 8 */ { L"\ud55c", L"\ufffd", -1 },                             // by code point among themselves
+        /* 9 */ { L"\U0001F600", L"\uffee", 1 },                          // a pair is one code point
+        /* 10 */ { L"\u00e9", L"\u00e9", 0 },
+        /* 11 */ { L"\u00c9", L"\u00e9", -1 },                            // not folded
+    };
+    for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
+        EXPECT_EQ(rows[row].expected, ComparePathNames(rows[row].a, rows[row].b)) << "row " << row;
+        EXPECT_EQ(-rows[row].expected, ComparePathNames(rows[row].b, rows[row].a)) << "row " << row;
+    }
+}
+
 TEST_F(LibraryOrder, ShuffleDrawsEachPartnerFromTheWholeLibrary)
 {
     SeedGenerator(1);
