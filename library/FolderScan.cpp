@@ -310,8 +310,8 @@ unsigned __stdcall WalkOnWorker(void *walk)
 } // namespace
 
 // One worker thread rather than a walk in slices from the frame timer: the
-// recursive walk stays as it is, so the thread's library is BuildLibrary's by
-// construction; it walks at full speed, where slices would idle between
+// thread runs BuildLibrary's own recursive walk, so its library is
+// BuildLibrary's by construction; it walks at full speed, where slices would idle between
 // ticks (a 10 ms timer ticks every 15.6 ms on many systems); and a single
 // listing call that stalls on a cold disk or a network share holds up the
 // worker, never the window. The thread shares nothing with the window's
