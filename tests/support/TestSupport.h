@@ -11,7 +11,8 @@ std::string ScreenSaverPath();
 std::string SourceTreePath();
 std::string UnixToDosPath(const char *unixPath);
 
-// A text of the A functions (the system's code page) in wide characters, and back.
+// A text in code page 932, the tests' own literals' code page, in wide
+// characters, and back: the same on every system.
 std::wstring Widen(const std::string &text);
 std::string Narrow(const std::wstring &text);
 
