@@ -187,9 +187,11 @@ int ReadsAsText(const unsigned char *bytes, size_t count, int fileGoesOn)
     if (memchr(bytes, 0, count))
         return 0;
     size_t start = count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
+    // UTF-8 as the reader decides it: a lone faulty byte among sound UTF-8
+    // keeps a file text, as the reader shows it.
     Evidence utf8 = { 0, 0 };
     WeighUtf8(bytes + start, count - start, fileGoesOn, &utf8);
-    return utf8.faulty == 0 || DecodesAsCp932(bytes, count, fileGoesOn);
+    return utf8.faulty == 0 || (utf8.sound > 0 && MostlySound(utf8)) || DecodesAsCp932(bytes, count, fileGoesOn);
 }
 
 // The file's first TEXT_LOOKAHEAD bytes into start (that many bytes), read

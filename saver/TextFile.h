@@ -34,8 +34,8 @@ struct TextDecoder {
 FILE *OpenTextFile(const WCHAR *path, TextDecoder *decoder);
 
 // Whether count bytes from a file's start are text: UTF-16 with its byte
-// order mark, or, with no NUL among them, UTF-8 or code page 932 without a
-// fault. fileGoesOn: the file holds more than these bytes, so a character
+// order mark, or, with no NUL among them, code page 932 without a fault or
+// UTF-8 as ReadTextLine takes it (sound, or nearly all sound). fileGoesOn: the file holds more than these bytes, so a character
 // cut at their end is whole in the file.
 int ReadsAsText(const unsigned char *bytes, size_t count, int fileGoesOn);
 

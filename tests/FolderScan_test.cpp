@@ -457,6 +457,7 @@ TEST_F(FolderScan, KindsEightAndNineTakeSourceAndEveryTextFile)
         { "notes.txt", "\x83\x5C\x81\x5B\x83\x58\r\n", true },            // Shift-JIS ソース
         { "utf16", "\xFF\xFE" + std::string("a\0b\0\n\0", 6), true },   // UTF-16 with its mark
         { "utf8", u8"日本語\n", true },
+        { "damaged-utf8", u8"日本語のテキスト\x80です\n", true },   // shown with one U+FFFD
         { "empty", "", true },
         { "late", late, true },
         { "image.png", pngStart, false },
