@@ -1,6 +1,7 @@
 #include "support/RecordLibrary.h"
 #include "saver/LineScroller.h"
 #include "saver/SaverWindow.h"
+#include "support/TestSupport.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -9,11 +10,9 @@ void PutLibrary(const std::vector<std::string> &paths)
 {
     SaverState *state = GetSaverState();
     FreeStringArray(state->fileList, state->fileCount);
-    state->fileList = (char **)calloc((paths.size() / 1024 + 1) * 1024, sizeof(char *));
-    for (size_t i = 0; i < paths.size(); ++i) {
-        state->fileList[i] = (char *)malloc(paths[i].size() + 1);
-        memcpy(state->fileList[i], paths[i].c_str(), paths[i].size() + 1);
-    }
+    state->fileList = (WCHAR **)calloc((paths.size() / 1024 + 1) * 1024, sizeof(WCHAR *));
+    for (size_t i = 0; i < paths.size(); ++i)
+        state->fileList[i] = _wcsdup(Widen(paths[i]).c_str());
     state->fileCount = (int)paths.size();
     state->fileIndex = 0;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-// Replaces the record's library with these paths, as the library walk leaves
+// Replaces the record's library with these paths (in the system's code page), as the library walk leaves
 // it (a capacity of the next multiple of 1024 above the count); fileIndex 0.
 void PutLibrary(const std::vector<std::string> &paths);
 
