@@ -9,6 +9,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -102,6 +103,7 @@ std::string Hex(const char *text)
 
 TEST_F(AboutBox, TemplateBuildsTheLayout)
 {
+    SKIP_UNLESS_JAPANESE_UI();
     HWND dialog = OpenModeless(InertDialogProc);
     ASSERT_TRUE(dialog != NULL);
 
@@ -632,20 +634,29 @@ TEST_F(AboutBox, LinkTextCoversWhatLayUnderItWithTheButtonFace)
         ReleaseDC(label, dc);
 
         LabelPixels read = ReadLabel(label);
-        int blue = 0, face = 0, other = 0;
+        const COLORREF faceColour = GetSysColor(COLOR_BTNFACE);
+        int blue = 0, face = 0, other = 0, neitherNorBetween = 0;
         for (int y = 0; y < cell.cy && y < read.height; ++y)
             for (int x = 0; x < cell.cx && x < read.width; ++x) {
                 COLORREF pixel = read.At(x, y);
                 if (pixel == RGB(0, 0, 255))
                     ++blue;
-                else if (pixel == GetSysColor(COLOR_BTNFACE))
+                else if (pixel == faceColour)
                     ++face;
                 else
                     ++other;
+                // A smoothed edge lies between the blue and the grey face: as
+                // much red as green, and no more of either than the face has.
+                int red = GetRValue(pixel), green = GetGValue(pixel);
+                if (abs(red - green) > 2 || red > GetRValue(faceColour) || green > GetGValue(faceColour))
+                    ++neitherNorBetween;
             }
         EXPECT_GT(blue, 0);
         EXPECT_GT(face, blue);
-        EXPECT_EQ(0, other) << "pixels of the text's cell neither text nor button face";
+        EXPECT_EQ(0, neitherNorBetween) << "pixels of the text's cell neither text, nor button face, nor between";
+        // The Japanese dialog font is drawn unsmoothed at its size.
+        if (JapaneseUi())
+            EXPECT_EQ(0, other) << "pixels of the text's cell neither text nor button face";
     }
     DestroyWindow(dialog);
 }

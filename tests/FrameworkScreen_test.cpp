@@ -430,9 +430,9 @@ TEST(Configuration, NoArgumentAndSlashCOpenTheSettingsDialog)
         SaverProcess saver(ScreenSaverPath(), rows[i]);
         HWND dialog = WaitForWindow(saver.Id(), "#32770");
         ASSERT_TRUE(dialog != NULL) << "row " << i;
-        char caption[64] = "";
-        GetWindowTextA(dialog, caption, sizeof caption);
-        EXPECT_STREQ("Tavrelle\x82\xCC\x90\xDD\x92\xE8", caption) << "row " << i;   // "Tavrelleの設定"
+        WCHAR caption[64] = L"";
+        GetWindowTextW(dialog, caption, 64);
+        EXPECT_STREQ(JapaneseUi() ? L"Tavrelleの設定" : L"Tavrelle Settings", caption) << "row " << i;
         PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
         EXPECT_EQ(0u, saver.WaitForExit(10000)) << "row " << i;
     }

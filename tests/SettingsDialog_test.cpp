@@ -1,6 +1,7 @@
 // The settings dialog, driven as the framework shows it: modal, from the real
 // template, over a settings file in a folder of the test's own.
 #include "framework/ScreenSaver.h"
+#include "framework/UiLanguage.h"
 #include "resources/resource.h"
 #include "saver/SaverWindow.h"
 #include "settings/FolderPicker.h"
@@ -183,8 +184,7 @@ INT_PTR RunSettingsDialog(const std::function<void(HWND)> &script, bool endsLate
     }, 0, 0, false, NULL, WATCH_GIVE_UP, true };
     watch.timer = SetTimer(NULL, 0, WATCH_PERIOD, WatchTick);
     watches.push_back(&watch);
-    INT_PTR result = DialogBoxParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_SETTINGS),
-                                     NULL, ScreenSaverConfigureDialog, 0);
+    INT_PTR result = UiDialogBox(GetModuleHandleA(NULL), IDD_SETTINGS, NULL, ScreenSaverConfigureDialog, 0);
     if (watch.timer)
         KillTimer(NULL, watch.timer);
     if (fallback)
@@ -234,12 +234,35 @@ std::string ItemText(HWND dialog, int id, int index)
     return text;
 }
 
-// Every text a window and its children show, one per line.
+// Texts read with the W functions, as UTF-8: the same on every system.
+std::string Utf8(const WCHAR *text)
+{
+    char utf8[1024] = "";
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, NULL, NULL);
+    return utf8;
+}
+
+std::string Utf8Text(HWND window)
+{
+    WCHAR text[512] = L"";
+    GetWindowTextW(window, text, 512);
+    return Utf8(text);
+}
+
+std::string Utf8ItemText(HWND dialog, int id, int index)
+{
+    WCHAR text[256] = L"";
+    if (SendDlgItemMessageW(dialog, id, CB_GETLBTEXTLEN, (WPARAM)index, 0) < 256)
+        SendDlgItemMessageW(dialog, id, CB_GETLBTEXT, (WPARAM)index, (LPARAM)text);
+    return Utf8(text);
+}
+
+// Every text a window and its children show, one per line, in UTF-8.
 std::string AllTexts(HWND window)
 {
-    std::string texts = Text(window);
+    std::string texts = Utf8Text(window);
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        texts += "\n" + Text(child);
+        texts += "\n" + Utf8Text(child);
     return texts;
 }
 
@@ -445,6 +468,7 @@ RECT RectInDialog(HWND dialog, HWND child)
 
 TEST(SettingsDialogTemplate, DialogIsTheJapaneseCentredModalPopup)
 {
+    SKIP_UNLESS_JAPANESE_UI();
     HMODULE module = GetModuleHandleA(NULL);
     EXPECT_TRUE(FindResourceExA(module, MAKEINTRESOURCEA(5), MAKEINTRESOURCEA(IDD_SETTINGS),
                                 MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT)) != NULL);
@@ -484,6 +508,7 @@ TEST(SettingsDialogTemplate, DialogIsTheJapaneseCentredModalPopup)
 
 TEST(SettingsDialogTemplate, ControlsInTemplateOrderAsTheTableHasThem)
 {
+    SKIP_UNLESS_JAPANESE_UI();
     // Controls change some of their own style bits once made (a list without
     // items drops its scroll bar), so styles and the dropped height of the
     // lists are read from the template.
@@ -556,31 +581,41 @@ TEST(SettingsDialogTemplate, TabGoesThroughTheLiveControlsInTemplateOrder)
 
 TEST_F(SettingsDialogTest, ListsGetTheirItemsInOrderAndTheDefaultsWithoutAFile)
 {
+    // The texts of the UI language, read back with the W functions.
     struct List {
         int id;
-        std::vector<std::string> items;
+        std::vector<std::string> japanese, english;
     };
+    const std::vector<std::string> caps = { "100", "200", "300", "400", "500", "600", "700", "800", "900", "1000" };
     const List lists[] = {
-        /* 0 */ { IDC_SPEED, { "低速", "やや低速", "普通", "やや高速", "高速" } },
-        /* 1 */ { IDC_DISPLAY_ORDER, { "名前順", "ランダム" } },
-        /* 2 */ { IDC_FILE_KIND, { "テキスト(*.txt)", "HTML関連 (*.html;*.htm;*.css;*.jsp;*.js;*.asp)",
-                                   "C言語関連(*.c;*.cpp;*.h)", "Java言語関連(*.java;*.h)",
-                                   "VB関連(*.bas;*.frm)", "Delphi(*.pas)",
-                                   "アッセンブラ関連(*.asm;*.inc)", "すべてのファイル(*.*)" } },
-        /* 3 */ { IDC_EFFECT, { "スタッフロール" } },
-        /* 4 */ { IDC_MAX_FILES, { "100", "200", "300", "400", "500", "600", "700", "800", "900", "1000" } },
-        /* 5 */ { IDC_SOUND_MEDIA, {} },
-        /* 6 */ { IDC_SOUND_ORDER, {} },
+        /* 0 */ { IDC_SPEED, { u8"低速", u8"やや低速", u8"普通", u8"やや高速", u8"高速" },
+                  { "Slow", "Fairly slow", "Normal", "Fairly fast", "Fast" } },
+        /* 1 */ { IDC_DISPLAY_ORDER, { u8"名前順", u8"ランダム" }, { "By name", "Random" } },
+        /* 2 */ { IDC_FILE_KIND, { u8"テキスト(*.txt)", u8"HTML関連 (*.html;*.htm;*.css;*.jsp;*.js;*.asp)",
+                                   u8"C言語関連(*.c;*.cpp;*.h)", u8"Java言語関連(*.java;*.h)",
+                                   u8"VB関連(*.bas;*.frm)", "Delphi(*.pas)",
+                                   u8"アッセンブラ関連(*.asm;*.inc)", u8"すべてのファイル(*.*)" },
+                  { "Text (*.txt)", "HTML and web (*.html;*.htm;*.css;*.jsp;*.js;*.asp)", "C (*.c;*.cpp;*.h)",
+                    "Java (*.java;*.h)", "Visual Basic (*.bas;*.frm)", "Delphi (*.pas)",
+                    "Assembler (*.asm;*.inc)", "All of these (*.*)" } },
+        /* 3 */ { IDC_EFFECT, { u8"スタッフロール" }, { "Staff roll" } },
+        /* 4 */ { IDC_MAX_FILES, caps, caps },
+        /* 5 */ { IDC_SOUND_MEDIA, {}, {} },
+        /* 6 */ { IDC_SOUND_ORDER, {}, {} },
     };
+    const bool japanese = JapaneseUi();
     INT_PTR result = RunSettingsDialog([&](HWND dialog) {
         for (size_t row = 0; row < sizeof lists / sizeof lists[0]; ++row) {
             const List &list = lists[row];
-            ASSERT_EQ((int)list.items.size(), (int)SendDlgItemMessageA(dialog, list.id, CB_GETCOUNT, 0, 0))
+            const std::vector<std::string> &items = japanese ? list.japanese : list.english;
+            ASSERT_EQ((int)items.size(), (int)SendDlgItemMessageA(dialog, list.id, CB_GETCOUNT, 0, 0))
                 << "row " << row;
-            for (size_t i = 0; i < list.items.size(); ++i)
-                EXPECT_EQ(list.items[i], ItemText(dialog, list.id, (int)i)) << "row " << row << " item " << i;
+            for (size_t i = 0; i < items.size(); ++i)
+                EXPECT_EQ(items[i], Utf8ItemText(dialog, list.id, (int)i)) << "row " << row << " item " << i;
         }
-        EXPECT_EQ("\x82\xE2\x82\xE2\x8D\x82\x91\xAC", ItemText(dialog, IDC_SPEED, 3));   // "やや高速"
+        // In code page 932, for the A functions of a Japanese system.
+        if (japanese)
+            EXPECT_EQ("\x82\xE2\x82\xE2\x8D\x82\x91\xAC", ItemText(dialog, IDC_SPEED, 3));   // "やや高速"
 
         // No file: speed 100, random order, all files, the staff roll, cap 200.
         EXPECT_EQ(2, Selection(dialog, IDC_SPEED));
@@ -664,7 +699,7 @@ TEST_F(SettingsDialogTest, OkSavesTheControlsAndKeepsTheFieldsWithoutALiveContro
         EXPECT_EQ(BST_CHECKED, Checked(dialog, IDC_SOUND_SUBFOLDERS));
         EXPECT_EQ(BST_CHECKED, Checked(dialog, IDC_AFTER_IMAGE));
 
-        SetDlgItemTextA(dialog, IDC_TEXT_FOLDER, "D:\\\x95\x5C\\typed");   // "D:\表\typed"
+        SetDlgItemTextW(dialog, IDC_TEXT_FOLDER, L"D:\\表\\typed");
         Select(dialog, IDC_SPEED, 4);
         Select(dialog, IDC_DISPLAY_ORDER, 1);
         Select(dialog, IDC_FILE_KIND, 6);
@@ -1001,10 +1036,10 @@ TEST_F(SettingsDialogTest, FailedSaveKeepsTheDialogOpenWithOneBoxNamingTheFile)
         EXPECT_TRUE(shown) << "no message box";
         EXPECT_EQ(1, boxes);
         EXPECT_EQ(1, failedSaves);
-        // "設定を保存できませんでした", then the file's path.
+        // The message, then the file's path.
         EXPECT_NE(std::string::npos,
-                  texts.find("\x90\xDD\x92\xE8\x82\xF0\x95\xDB\x91\xB6\x82\xC5\x82\xAB\x82\xDC"
-                             "\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD")) << texts;
+                  texts.find(JapaneseUi() ? u8"設定を保存できませんでした" : "The settings could not be saved."))
+            << texts;
         EXPECT_NE(std::string::npos, texts.find(path)) << texts;
         EXPECT_TRUE(IsWindowVisible(dialog));
         // The record is still the dialog's: the choice made before OK stays.
@@ -1114,9 +1149,11 @@ TEST_F(SettingsDialogTest, PickerOpensOnThePathAndWritesOnlyAChosenFolder)
 
 TEST_F(SettingsDialogTest, BrowseShowsTheRecordsFolderWhateverWasTyped)
 {
-    // "文書ファイルが含まれるフォルダを選択してください"
-    static const char TEXT_PROMPT[] =
-        "\x95\xB6\x8F\x91\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x8A\xDC\x82\xDC\x82\xEA\x82\xE9\x83\x74\x83\x48\x83\x8B\x83\x5F\x82\xF0\x91\x49\x91\xF0\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2";
+    const bool japanese = JapaneseUi();
+    const char *textPrompt = japanese ? u8"文書ファイルが含まれるフォルダを選択してください"
+                                      : "Choose the folder that holds your text files";
+    const char *soundPrompt = japanese ? u8"音楽ファイルが含まれるフォルダを選択してください"
+                                       : "Choose the folder that holds your music files";
     std::string texts = home / "texts";
     std::string music = home / "music";
     MakeFolder(texts);
@@ -1129,9 +1166,9 @@ TEST_F(SettingsDialogTest, BrowseShowsTheRecordsFolderWhateverWasTyped)
         int button;
     };
     const Row rows[] = {
-        /* 0 */ { IDC_TEXT_BROWSE, IDC_TEXT_FOLDER, &texts, TEXT_PROMPT, IDCANCEL },
-        /* 1 */ { IDC_TEXT_BROWSE, IDC_TEXT_FOLDER, &texts, TEXT_PROMPT, IDOK },
-        /* 2 */ { IDC_SOUND_BROWSE, IDC_SOUND_FOLDER, &music, "音楽ファイルが含まれるフォルダを選択してください", IDOK },
+        /* 0 */ { IDC_TEXT_BROWSE, IDC_TEXT_FOLDER, &texts, textPrompt, IDCANCEL },
+        /* 1 */ { IDC_TEXT_BROWSE, IDC_TEXT_FOLDER, &texts, textPrompt, IDOK },
+        /* 2 */ { IDC_SOUND_BROWSE, IDC_SOUND_FOLDER, &music, soundPrompt, IDOK },
     };
     for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
         const Row &r = rows[row];
