@@ -11,6 +11,9 @@
 #include <windows.h>
 
 #define SAVER_WINDOW_CLASS "WindowsScreenSaverClass"
+#define SAVER_WINDOW_CLASS_W TAVRELLE_WIDE(SAVER_WINDOW_CLASS)
+#define TAVRELLE_WIDE(text) TAVRELLE_WIDE_LITERAL(text)
+#define TAVRELLE_WIDE_LITERAL(text) L##text
 
 // Supplied by the program.
 LRESULT CALLBACK ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

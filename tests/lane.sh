@@ -37,9 +37,17 @@ if ! start_x_server Xvfb -screen 0 "${XVFB_SIZE:-1280x1024x24}" -nolisten tcp; t
 fi
 export DISPLAY=$x_display WINEPREFIX="$lane/prefix"
 cd "$lane/work" || exit 1
-"$@" </dev/null
+
+# The lane's processes go with it, also when ctest ends it at its time-out.
+end_lane() {
+    wineserver -k 2>/dev/null
+    kill "$x_pid" 2>/dev/null
+    wait "$x_pid" 2>/dev/null
+}
+trap 'kill "$command_pid" 2>/dev/null; end_lane; exit 124' TERM INT
+"$@" </dev/null &
+command_pid=$!
+wait "$command_pid"
 code=$?
-wineserver -k 2>/dev/null
-kill "$x_pid" 2>/dev/null
-wait "$x_pid" 2>/dev/null
+end_lane
 exit "$code"
