@@ -399,7 +399,7 @@ const TemplateControl TEMPLATE_CONTROLS[] = {
     /* 23 */ { -1, Icon, NULL, 15, 27, 20, 20, Shown },
     /* 24 */ { -1, Label, "\x95\x5C\x8E\xA6\x8F\x87\x94\xD4", 11, 61, 32, 9, Shown },   // "表示順番"
     /* 25 */ { -1, Label, TAVRELLE_RIGHTS_NOTICE, 45, 42, 116, 11, Shown },
-    /* 26 */ { -1, Label, "Tavrelle  Ver 0.01", 45, 27, 83, 11, Shown },
+    /* 26 */ { -1, Label, TAVRELLE_VERSION_LABEL, 45, 27, 83, 11, Shown },
     /* 27 */ { -1, Label, "ファイル形式", 72, 62, 43, 9, Shown },
     /* 28 */ { -1, Frame, "", 17, 186, 233, 1, Shown },
     /* 29 */ { -1, Label, "エフェクト", 211, 60, 47, 9, Shown },
