@@ -6,6 +6,7 @@
 #include "saver/SaverWindow.h"
 #include "settings/FolderPicker.h"
 #include "settings/SettingsDialog.h"
+#include "settings/SettingsFile.h"
 #include "settings/SettingsPath.h"
 #include "settings/SettingsStore.h"
 #include "support/DialogTemplate.h"
@@ -219,50 +220,40 @@ int Checked(HWND dialog, int id)
     return (int)SendDlgItemMessageA(dialog, id, BM_GETCHECK, 0, 0);
 }
 
+// Texts are read with the wide functions and given as code page 932, as the
+// tests' literals are, whatever the system's code page.
 std::string Text(HWND window)
 {
-    char text[1024] = "";
-    GetWindowTextA(window, text, sizeof text);
-    return text;
+    WCHAR text[1024] = L"";
+    GetWindowTextW(window, text, 1024);
+    return Narrow(text);
 }
 
 std::string ItemText(HWND dialog, int id, int index)
 {
-    char text[256] = "";
-    if (SendDlgItemMessageA(dialog, id, CB_GETLBTEXTLEN, (WPARAM)index, 0) < (LRESULT)sizeof text)
-        SendDlgItemMessageA(dialog, id, CB_GETLBTEXT, (WPARAM)index, (LPARAM)text);
-    return text;
-}
-
-// Texts read with the W functions, as UTF-8: the same on every system.
-std::string Utf8(const WCHAR *text)
-{
-    char utf8[1024] = "";
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, NULL, NULL);
-    return utf8;
-}
-
-std::string Utf8Text(HWND window)
-{
-    WCHAR text[512] = L"";
-    GetWindowTextW(window, text, 512);
-    return Utf8(text);
-}
-
-std::string Utf8ItemText(HWND dialog, int id, int index)
-{
     WCHAR text[256] = L"";
     if (SendDlgItemMessageW(dialog, id, CB_GETLBTEXTLEN, (WPARAM)index, 0) < 256)
         SendDlgItemMessageW(dialog, id, CB_GETLBTEXT, (WPARAM)index, (LPARAM)text);
-    return Utf8(text);
+    return Narrow(text);
 }
 
-// Every text a window and its children show, one per line, in UTF-8.
+// The Japanese text where the user's language is Japanese, else the string
+// table's English one.
+std::string InUsersLanguage(const char *japanese, UINT id)
+{
+    if (UiLanguage() == MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT))
+        return japanese;
+    WCHAR text[512] = L"";
+    LoadUiString(GetModuleHandleW(NULL), id, text, 512);
+    return Narrow(text);
+}
+
+// Every text a window and its children show, one per line.
 std::string AllTexts(HWND window)
 {
-    std::string texts = Utf8Text(window);
+    std::string texts = Text(window);
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        texts += "\n" + Utf8Text(child);
+        texts += "\n" + Text(child);
     return texts;
 }
 
@@ -291,22 +282,30 @@ std::string ControlsSnapshot(HWND dialog)
 
 // ---- The settings file in a home of the test's own ------------------------
 
+// A value of the file at path, read as the store reads it: the same on every
+// system, whatever its code page; "(missing)" when it has none.
+std::string StoredValue(const std::string &path, const char *section, const char *key)
+{
+    SettingsText file = {};
+    WCHAR value[300] = L"";
+    BOOL found = ReadSettingsText(Widen(path).c_str(), &file) == SETTINGS_READ &&
+                 FindSettingsValue(&file, Widen(section).c_str(), Widen(key).c_str(), value, 300);
+    FreeSettingsText(&file);
+    return found ? Narrow(value) : "(missing)";
+}
+
 // A key the settings file must hold: its section, its name and its value as
 // the file has it.
 struct StoredKey {
     const char *section, *key, *value;
 };
 
-// Each key as the profile functions read it from the file at path; a failure
-// names the row.
+// Each key of the file at path; a failure names the row.
 void ExpectStoredKeys(const std::string &path, const std::vector<StoredKey> &keys)
 {
-    for (size_t row = 0; row < keys.size(); ++row) {
-        char text[300] = "";
-        GetPrivateProfileStringA(keys[row].section, keys[row].key, "(missing)", text, sizeof text, path.c_str());
-        EXPECT_EQ(keys[row].value, std::string(text))
+    for (size_t row = 0; row < keys.size(); ++row)
+        EXPECT_EQ(keys[row].value, StoredValue(path, keys[row].section, keys[row].key))
             << "row " << row << ": [" << keys[row].section << "] " << keys[row].key;
-    }
 }
 
 class SettingsDialogTest : public ::testing::Test {
@@ -327,16 +326,14 @@ protected:
         SetSettingsDialogSeams(previousDialogSeams);
     }
 
+    // What the file holds, read as the store reads it: the same on every
+    // system, whatever its code page.
     int Stored(const char *section, const char *key)
     {
-        return (int)GetPrivateProfileIntA(section, key, -12345, iniPath.c_str());
+        std::string text = StoredText(section, key);
+        return text == "(missing)" ? -12345 : atoi(text.c_str());
     }
-    std::string StoredText(const char *section, const char *key)
-    {
-        char text[300] = "";
-        GetPrivateProfileStringA(section, key, "(missing)", text, sizeof text, iniPath.c_str());
-        return text;
-    }
+    std::string StoredText(const char *section, const char *key) { return StoredValue(iniPath, section, key); }
 
     TempFolder home;
     std::string modulePath, appData, iniPath;
@@ -486,12 +483,11 @@ RECT RectInDialog(HWND dialog, HWND child)
 
 TEST(SettingsDialogTemplate, DialogIsTheJapaneseCentredModalPopup)
 {
-    SKIP_UNLESS_JAPANESE_UI();
     HMODULE module = GetModuleHandleA(NULL);
     EXPECT_TRUE(FindResourceExA(module, MAKEINTRESOURCEA(5), MAKEINTRESOURCEA(IDD_SETTINGS),
                                 MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT)) != NULL);
 
-    HWND dialog = CreateDialogParamA(module, MAKEINTRESOURCEA(IDD_SETTINGS), NULL, InertDialogProc, 0);
+    HWND dialog = CreateDialogIndirectParamW(module, DialogResource(IDD_SETTINGS, JAPANESE_RESOURCES), NULL, InertDialogProc, 0);
     ASSERT_TRUE(dialog != NULL);
     EXPECT_EQ("Tavrelle\x82\xCC\x90\xDD\x92\xE8", Text(dialog));   // "Tavrelleの設定"
 
@@ -513,10 +509,10 @@ TEST(SettingsDialogTemplate, DialogIsTheJapaneseCentredModalPopup)
     EXPECT_NEAR((work.top + work.bottom) / 2, (frame.top + frame.bottom) / 2, 1);
 
     // 9-point "ＭＳ Ｐゴシック".
-    LOGFONTA font;
+    LOGFONTW font;
     ZeroMemory(&font, sizeof font);
-    GetObjectA((HFONT)SendMessageA(dialog, WM_GETFONT, 0, 0), sizeof font, &font);
-    EXPECT_STREQ("\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E", font.lfFaceName);
+    GetObjectW((HFONT)SendMessageW(dialog, WM_GETFONT, 0, 0), sizeof font, &font);
+    EXPECT_EQ("\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E", Narrow(font.lfFaceName));
     HDC screen = GetDC(NULL);
     int pointHeight = MulDiv(9, GetDeviceCaps(screen, LOGPIXELSY), 72);
     ReleaseDC(NULL, screen);
@@ -526,13 +522,12 @@ TEST(SettingsDialogTemplate, DialogIsTheJapaneseCentredModalPopup)
 
 TEST(SettingsDialogTemplate, ControlsInTemplateOrderAsTheTableHasThem)
 {
-    SKIP_UNLESS_JAPANESE_UI();
     // Controls change some of their own style bits once made (a list without
     // items drops its scroll bar), so styles and the dropped height of the
     // lists are read from the template.
     std::vector<TemplateItem> items = ReadDialogTemplate(IDD_SETTINGS).controls;
     ASSERT_EQ(TEMPLATE_CONTROL_COUNT, (int)items.size());
-    HWND dialog = CreateDialogParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_SETTINGS), NULL,
+    HWND dialog = CreateDialogIndirectParamW(GetModuleHandleA(NULL), DialogResource(IDD_SETTINGS, JAPANESE_RESOURCES), NULL,
                                      InertDialogProc, 0);
     ASSERT_TRUE(dialog != NULL);
     HWND child = GetWindow(dialog, GW_CHILD);
@@ -582,7 +577,7 @@ TEST(SettingsDialogTemplate, ControlsInTemplateOrderAsTheTableHasThem)
 
 TEST(SettingsDialogTemplate, TabGoesThroughTheLiveControlsInTemplateOrder)
 {
-    HWND dialog = CreateDialogParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_SETTINGS), NULL,
+    HWND dialog = CreateDialogIndirectParamW(GetModuleHandleA(NULL), DialogResource(IDD_SETTINGS, JAPANESE_RESOURCES), NULL,
                                      InertDialogProc, 0);
     ASSERT_TRUE(dialog != NULL);
     const int order[] = { IDC_DISPLAY_ORDER, IDC_FILE_KIND, IDC_EFFECT, IDC_SPEED, IDC_MAX_FILES,
@@ -599,39 +594,44 @@ TEST(SettingsDialogTemplate, TabGoesThroughTheLiveControlsInTemplateOrder)
 
 TEST_F(SettingsDialogTest, ListsGetTheirItemsInOrderAndTheDefaultsWithoutAFile)
 {
-    // The texts of the UI language, read back with the W functions.
     struct List {
         int id;
-        std::vector<std::string> japanese, english;
+        std::vector<std::string> items;
     };
-    const std::vector<std::string> caps = { "100", "200", "300", "400", "500", "600", "700", "800", "900", "1000" };
     const List lists[] = {
-        /* 0 */ { IDC_SPEED, { u8"低速", u8"やや低速", u8"普通", u8"やや高速", u8"高速" },
-                  { "Slow", "Fairly slow", "Normal", "Fairly fast", "Fast" } },
-        /* 1 */ { IDC_DISPLAY_ORDER, { u8"名前順", u8"ランダム" }, { "By name", "Random" } },
-        /* 2 */ { IDC_FILE_KIND, { u8"テキスト(*.txt)", u8"HTML関連 (*.html;*.htm;*.css;*.jsp;*.js;*.asp)",
-                                   u8"C言語関連(*.c;*.cpp;*.h)", u8"Java言語関連(*.java;*.h)",
-                                   u8"VB関連(*.bas;*.frm)", "Delphi(*.pas)",
-                                   u8"アッセンブラ関連(*.asm;*.inc)", u8"すべてのファイル(*.*)" },
-                  { "Text (*.txt)", "HTML and web (*.html;*.htm;*.css;*.jsp;*.js;*.asp)", "C (*.c;*.cpp;*.h)",
-                    "Java (*.java;*.h)", "Visual Basic (*.bas;*.frm)", "Delphi (*.pas)",
-                    "Assembler (*.asm;*.inc)", "All of these (*.*)" } },
-        /* 3 */ { IDC_EFFECT, { u8"スタッフロール" }, { "Staff roll" } },
-        /* 4 */ { IDC_MAX_FILES, caps, caps },
-        /* 5 */ { IDC_SOUND_MEDIA, {}, {} },
-        /* 6 */ { IDC_SOUND_ORDER, {}, {} },
+        /* 0 */ { IDC_SPEED, { "低速", "やや低速", "普通", "やや高速", "高速" } },
+        /* 1 */ { IDC_DISPLAY_ORDER, { "名前順", "ランダム" } },
+        /* 2 */ { IDC_FILE_KIND, { "テキスト(*.txt)", "HTML関連 (*.html;*.htm;*.css;*.jsp;*.js;*.asp)",
+                                   "C言語関連(*.c;*.cpp;*.h)", "Java言語関連(*.java;*.h)",
+                                   "VB関連(*.bas;*.frm)", "Delphi(*.pas)",
+                                   "アッセンブラ関連(*.asm;*.inc)", "すべてのファイル(*.*)" } },
+        /* 3 */ { IDC_EFFECT, { "スタッフロール" } },
+        /* 4 */ { IDC_MAX_FILES, { "100", "200", "300", "400", "500", "600", "700", "800", "900", "1000" } },
+        /* 5 */ { IDC_SOUND_MEDIA, {} },
+        /* 6 */ { IDC_SOUND_ORDER, {} },
     };
-    const bool japanese = JapaneseUi();
+    // Where the user's language is not Japanese, each list holds as many
+    // entries, the English ones of the string table, read back as they are.
+    const UINT firstEnglish[] = { IDS_SPEED_FIRST, IDS_ORDER_FIRST, IDS_KIND_FIRST, IDS_EFFECT_FIRST, 0, 0, 0 };
+    const bool japanese = UiLanguage() == MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT);
     INT_PTR result = RunSettingsDialog([&](HWND dialog) {
         for (size_t row = 0; row < sizeof lists / sizeof lists[0]; ++row) {
             const List &list = lists[row];
-            const std::vector<std::string> &items = japanese ? list.japanese : list.english;
-            ASSERT_EQ((int)items.size(), (int)SendDlgItemMessageA(dialog, list.id, CB_GETCOUNT, 0, 0))
+            ASSERT_EQ((int)list.items.size(), (int)SendDlgItemMessageW(dialog, list.id, CB_GETCOUNT, 0, 0))
                 << "row " << row;
-            for (size_t i = 0; i < items.size(); ++i)
-                EXPECT_EQ(items[i], Utf8ItemText(dialog, list.id, (int)i)) << "row " << row << " item " << i;
+            for (size_t i = 0; i < list.items.size(); ++i) {
+                if (japanese || !firstEnglish[row]) {
+                    EXPECT_EQ(list.items[i], ItemText(dialog, list.id, (int)i)) << "row " << row << " item " << i;
+                    continue;
+                }
+                WCHAR expected[256] = L"", shown[256] = L"";
+                LoadUiString(GetModuleHandleW(NULL), firstEnglish[row] + (UINT)i, expected, 256);
+                SendDlgItemMessageW(dialog, list.id, CB_GETLBTEXT, (WPARAM)i, (LPARAM)shown);
+                EXPECT_TRUE(expected[0] && wcscmp(expected, shown) == 0) << "row " << row << " item " << i;
+                for (const WCHAR *c = shown; *c; ++c)
+                    EXPECT_TRUE(*c >= 0x20 && *c < 0x7F) << "row " << row << " item " << i;
+            }
         }
-        // In code page 932, for the A functions of a Japanese system.
         if (japanese)
             EXPECT_EQ("\x82\xE2\x82\xE2\x8D\x82\x91\xAC", ItemText(dialog, IDC_SPEED, 3));   // "やや高速"
 
@@ -648,6 +648,41 @@ TEST_F(SettingsDialogTest, ListsGetTheirItemsInOrderAndTheDefaultsWithoutAFile)
     });
     EXPECT_EQ(IDCANCEL, result);
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(iniPath.c_str())) << "Cancel wrote a file";
+}
+
+// The title and every label in the user's language, read back with the wide
+// functions: on a system that is not Japanese, plain English (a text handed
+// to an A function in code page 932 shows there as question marks or
+// accented letters).
+TEST_F(SettingsDialogTest, EveryTextIsInTheUsersLanguage)
+{
+    const bool japanese = UiLanguage() == MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT);
+    INT_PTR result = RunSettingsDialog([&](HWND dialog) {
+        WCHAR title[64] = L"";
+        GetWindowTextW(dialog, title, 64);
+        EXPECT_STREQ(japanese ? L"Tavrelle\u306E\u8A2D\u5B9A" : L"Tavrelle Settings", title);
+        int texts = 0;
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            WCHAR text[256] = L"", className[32] = L"";
+            GetWindowTextW(child, text, 256);
+            GetClassNameW(child, className, 32);
+            if (lstrcmpiW(className, L"Edit") == 0 || !text[0] || text[0] == 0xFFFF)   // 0xFFFF: an icon's ordinal
+                continue;
+            ++texts;
+            bool wide = false;
+            for (const WCHAR *c = text; *c; ++c) {
+                wide = wide || *c >= 0x80;
+                if (!japanese)
+                    EXPECT_TRUE(*c >= 0x20 && *c < 0x7F && *c != L'?') << "control " << GetDlgCtrlID(child) << ": "
+                                                                        << Narrow(text) << " U+" << std::hex << (int)*c;
+            }
+            if (japanese && GetDlgCtrlID(child) == IDC_TEXT_SUBFOLDERS)
+                EXPECT_TRUE(wide) << "the check box is not in Japanese";
+        }
+        EXPECT_GT(texts, 10);
+        Command(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(IDCANCEL, result);
 }
 
 TEST_F(SettingsDialogTest, StoredValuesShowByTheSelectionRulesAndOkSavesWhatIsShown)
@@ -717,7 +752,7 @@ TEST_F(SettingsDialogTest, OkSavesTheControlsAndKeepsTheFieldsWithoutALiveContro
         EXPECT_EQ(BST_CHECKED, Checked(dialog, IDC_SOUND_SUBFOLDERS));
         EXPECT_EQ(BST_CHECKED, Checked(dialog, IDC_AFTER_IMAGE));
 
-        SetDlgItemTextW(dialog, IDC_TEXT_FOLDER, L"D:\\表\\typed");
+        SetDlgItemTextW(dialog, IDC_TEXT_FOLDER, Widen("D:\\\x95\x5C\\typed").c_str());   // "D:\表\typed"
         Select(dialog, IDC_SPEED, 4);
         Select(dialog, IDC_DISPLAY_ORDER, 1);
         Select(dialog, IDC_FILE_KIND, 6);
@@ -790,8 +825,7 @@ TEST_F(SettingsDialogTest, OpeningAsksTheDialogManagerToFocusTheOrderList)
 {
     SetFocus(NULL);
     initDialogResult = -1;
-    HWND dialog = CreateDialogParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_SETTINGS), NULL,
-                                     RecordingSettingsProc, 0);
+    HWND dialog = CreateUiDialog(GetModuleHandleA(NULL), IDD_SETTINGS, NULL, RecordingSettingsProc, 0);
     ASSERT_TRUE(dialog != NULL);
     EXPECT_FALSE(IsWindowVisible(dialog));
     EXPECT_EQ(TRUE, initDialogResult);
@@ -805,7 +839,7 @@ TEST_F(SettingsDialogTest, TypedFolderIsCutAt260Characters)
     std::string typed = "C:\\" + std::string(400, 'a');
     INT_PTR result = RunSettingsDialog([&](HWND dialog) {
         SendDlgItemMessageA(dialog, IDC_TEXT_FOLDER, EM_LIMITTEXT, 0, 0);
-        SetDlgItemTextA(dialog, IDC_TEXT_FOLDER, typed.c_str());
+        SetDlgItemTextW(dialog, IDC_TEXT_FOLDER, Widen(typed).c_str());
         Command(dialog, IDOK);
     });
     EXPECT_EQ(IDOK, result);
@@ -1060,10 +1094,11 @@ TEST_F(SettingsDialogTest, FailedSaveKeepsTheDialogOpenWithOneBoxNamingTheFile)
         EXPECT_TRUE(shown) << "no message box";
         EXPECT_EQ(1, boxes);
         EXPECT_EQ(1, failedSaves);
-        // The message, then the file's path.
+        // "設定を保存できませんでした", then the file's path.
         EXPECT_NE(std::string::npos,
-                  texts.find(JapaneseUi() ? u8"設定を保存できませんでした" : "The settings could not be saved."))
-            << texts;
+                  texts.find(InUsersLanguage("\x90\xDD\x92\xE8\x82\xF0\x95\xDB\x91\xB6\x82\xC5\x82\xAB\x82\xDC"
+                                             "\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD",
+                                             IDS_SAVE_FAILED))) << texts;
         EXPECT_NE(std::string::npos, texts.find(path)) << texts;
         EXPECT_TRUE(IsWindowVisible(dialog));
         // The record is still the dialog's: the choice made before OK stays.
@@ -1173,11 +1208,9 @@ TEST_F(SettingsDialogTest, PickerOpensOnThePathAndWritesOnlyAChosenFolder)
 
 TEST_F(SettingsDialogTest, BrowseShowsTheRecordsFolderWhateverWasTyped)
 {
-    const bool japanese = JapaneseUi();
-    const char *textPrompt = japanese ? u8"文書ファイルが含まれるフォルダを選択してください"
-                                      : "Choose the folder that holds your text files";
-    const char *soundPrompt = japanese ? u8"音楽ファイルが含まれるフォルダを選択してください"
-                                       : "Choose the folder that holds your music files";
+    // "文書ファイルが含まれるフォルダを選択してください"
+    static const char TEXT_PROMPT[] =
+        "\x95\xB6\x8F\x91\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x8A\xDC\x82\xDC\x82\xEA\x82\xE9\x83\x74\x83\x48\x83\x8B\x83\x5F\x82\xF0\x91\x49\x91\xF0\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2";
     std::string texts = home / "texts";
     std::string music = home / "music";
     MakeFolder(texts);
@@ -1187,12 +1220,13 @@ TEST_F(SettingsDialogTest, BrowseShowsTheRecordsFolderWhateverWasTyped)
         int command, edit;
         const std::string *folder;
         const char *prompt;
+        UINT promptId;
         int button;
     };
     const Row rows[] = {
-        /* 0 */ { IDC_TEXT_BROWSE, IDC_TEXT_FOLDER, &texts, textPrompt, IDCANCEL },
-        /* 1 */ { IDC_TEXT_BROWSE, IDC_TEXT_FOLDER, &texts, textPrompt, IDOK },
-        /* 2 */ { IDC_SOUND_BROWSE, IDC_SOUND_FOLDER, &music, soundPrompt, IDOK },
+        /* 0 */ { IDC_TEXT_BROWSE, IDC_TEXT_FOLDER, &texts, TEXT_PROMPT, IDS_TEXT_FOLDER_PROMPT, IDCANCEL },
+        /* 1 */ { IDC_TEXT_BROWSE, IDC_TEXT_FOLDER, &texts, TEXT_PROMPT, IDS_TEXT_FOLDER_PROMPT, IDOK },
+        /* 2 */ { IDC_SOUND_BROWSE, IDC_SOUND_FOLDER, &music, "音楽ファイルが含まれるフォルダを選択してください", IDS_SOUND_FOLDER_PROMPT, IDOK },
     };
     for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
         const Row &r = rows[row];
@@ -1205,7 +1239,7 @@ TEST_F(SettingsDialogTest, BrowseShowsTheRecordsFolderWhateverWasTyped)
                 CloseWith(picker, r.button);
             });
             EXPECT_TRUE(shown) << "no picker over the dialog";
-            EXPECT_NE(std::string::npos, pickerTexts.find(r.prompt)) << pickerTexts;
+            EXPECT_NE(std::string::npos, pickerTexts.find(InUsersLanguage(r.prompt, r.promptId))) << pickerTexts;
             EXPECT_EQ(0, lstrcmpiA(r.folder->c_str(), Text(GetDlgItem(dialog, r.edit)).c_str()));
             Command(dialog, IDCANCEL);
         });

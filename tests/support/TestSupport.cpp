@@ -22,9 +22,9 @@ std::wstring Widen(const std::string &text)
 {
     if (text.empty())
         return std::wstring();
-    int length = MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), NULL, 0);
+    int length = MultiByteToWideChar(932, 0, text.data(), (int)text.size(), NULL, 0);
     std::wstring wide((size_t)length, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), &wide[0], length);
+    MultiByteToWideChar(932, 0, text.data(), (int)text.size(), &wide[0], length);
     return wide;
 }
 
@@ -32,9 +32,9 @@ std::string Narrow(const std::wstring &text)
 {
     if (text.empty())
         return std::string();
-    int length = WideCharToMultiByte(CP_ACP, 0, text.data(), (int)text.size(), NULL, 0, NULL, NULL);
+    int length = WideCharToMultiByte(932, 0, text.data(), (int)text.size(), NULL, 0, NULL, NULL);
     std::string narrow((size_t)length, '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), (int)text.size(), &narrow[0], length, NULL, NULL);
+    WideCharToMultiByte(932, 0, text.data(), (int)text.size(), &narrow[0], length, NULL, NULL);
     return narrow;
 }
 

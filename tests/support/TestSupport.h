@@ -11,15 +11,13 @@ std::string ScreenSaverPath();
 std::string SourceTreePath();
 std::string UnixToDosPath(const char *unixPath);
 
-// Whether the program shows its Japanese texts here (UiLanguage()). The
-// screen and dialog tests run under a Japanese and an English prefix; a test
-// of texts or templates of one language expects those of this one, or runs
-// only under Japanese with SKIP_UNLESS_JAPANESE_UI().
+// Whether the program shows its Japanese texts here (UiLanguage()): the
+// screen and dialog tests run under a Japanese and an English prefix, and a
+// test of texts of one language expects those of this one.
 bool JapaneseUi();
-#define SKIP_UNLESS_JAPANESE_UI() \
-    if (!JapaneseUi()) GTEST_SKIP() << "holds the Japanese texts: runs under a Japanese UI language"
 
-// A text of the A functions (the system's code page) in wide characters, and back.
+// A text in code page 932, the tests' own literals' code page, in wide
+// characters, and back: the same on every system.
 std::wstring Widen(const std::string &text);
 std::string Narrow(const std::wstring &text);
 
