@@ -6,9 +6,10 @@
 #
 #   lane.sh NAME COMMAND [ARGUMENTS...]
 #
-# The lane is WINEPREFIX-lanes/NAME: its prefix, and the folder the command
-# runs in (screenshots a test saves land there). COMMAND runs with DISPLAY
-# and WINEPREFIX set to the lane's; the exit code is the command's.
+# The lane is WINEPREFIX-lanes/NAME: its prefix, removed when the command
+# ends, and the folder the command runs in, kept (screenshots a test saves
+# land there). COMMAND runs with DISPLAY and WINEPREFIX set to the lane's;
+# the exit code is the command's.
 set -u
 name=$1
 shift
@@ -41,8 +42,10 @@ cd "$lane/work" || exit 1
 # The lane's processes go with it, also when ctest ends it at its time-out.
 end_lane() {
     wineserver -k 2>/dev/null
+    wineserver -w 2>/dev/null
     kill "$x_pid" 2>/dev/null
     wait "$x_pid" 2>/dev/null
+    rm -rf "$lane/prefix"
 }
 trap 'kill "$command_pid" 2>/dev/null; end_lane; exit 124' TERM INT
 "$@" </dev/null &
