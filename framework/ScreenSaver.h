@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+// The saver window's class, for the A and for the W functions.
 #define SAVER_WINDOW_CLASS "WindowsScreenSaverClass"
 #define SAVER_WINDOW_CLASS_W TAVRELLE_WIDE(SAVER_WINDOW_CLASS)
 #define TAVRELLE_WIDE(text) TAVRELLE_WIDE_LITERAL(text)
