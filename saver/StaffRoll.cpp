@@ -28,7 +28,7 @@ struct RollRow {
 #define GAP FIXED("")
 
 static const RollRow ROWS[STAFF_ROLL_ROWS] = {
-    /*  0 */ FIXED("◆ Tavrelle Ver 0.01 ◆"),
+    /*  0 */ FIXED("◆ Tavrelle Ver " TAVRELLE_VERSION_TEXT " ◆"),
     /*  1 */ GAP, GAP, GAP, GAP,
     /*  5 */ WORDS(5),
     /*  6 */ GAP,

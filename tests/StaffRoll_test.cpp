@@ -210,7 +210,7 @@ TEST(StaffRollRows, HoldTheFixedTextsAndTheWordsOfTheUsersLanguageInTheirPlaces)
     const bool japanese = PRIMARYLANGID(UiLanguage()) == LANG_JAPANESE;
     struct Expected { int index; const char *japanese, *english; };   // code page 932, ASCII
     const Expected rows[] = {
-        /* 0 */ { 0, "\x81\x9F Tavrelle Ver 0.01 \x81\x9F", "\x81\x9F Tavrelle Ver 0.01 \x81\x9F" },   // ◆ … ◆
+        /* 0 */ { 0, "\x81\x9F Tavrelle Ver " TAVRELLE_VERSION_TEXT " \x81\x9F", "\x81\x9F Tavrelle Ver " TAVRELLE_VERSION_TEXT " \x81\x9F" },   // ◆ … ◆
         /* 1 */ { 5, "\x8A\xE9\x89\xE6\x81\x45\x90\xBB\x8D\xEC Tavrelle Project",                 // 企画・製作
                   "Produced by Tavrelle Project" },
         /* 2 */ { 7, TAVRELLE_RIGHTS_NOTICE, TAVRELLE_RIGHTS_NOTICE },
