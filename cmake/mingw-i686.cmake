@@ -1,5 +1,6 @@
 # Cross build for 32-bit Windows with MinGW-w64. The posix thread model is
-# needed for the test framework's std::mutex; the program itself uses no threads.
+# needed for the test framework's std::mutex; the program's one worker thread,
+# the library walk, is a plain _beginthreadex thread and needs neither.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 

@@ -1,6 +1,7 @@
 #include "framework/SaverFramework.h"
 #include "framework/CommandLine.h"
 #include "framework/ScreenSaver.h"
+#include "framework/UiLanguage.h"
 #include "resources/resource.h"
 
 #include <stdlib.h>
@@ -10,14 +11,17 @@ enum {
     HOST_CHECK_MS = 200         // how often a preview looks for its host window
 };
 
-// The framework's own state; the program's lives in SaverState.
-static struct {
+// The framework's own state for one run; the program's lives in SaverState.
+// EndRun puts it back as the process starts it, so that a run leaves nothing
+// that changes what DefScreenSaverProc or the next run does.
+struct FrameworkState {
     BOOL preview;
     BOOL closing;
     POINT startCursor;
     HWND previewWindow;
     HWND previewHost;
-} framework;
+};
+static FrameworkState framework;
 
 static void CloseSaver(HWND window)
 {
@@ -83,7 +87,8 @@ LRESULT CALLBACK DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LP
 }
 
 // The class procedure: ScreenSaverProc sees every message but the frame
-// ticks that arrive once closing has begun.
+// ticks that arrive once closing has begun. The quit message that ends the
+// run is posted here alone, before ScreenSaverProc sees WM_DESTROY.
 static LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -110,6 +115,13 @@ static BOOL RegisterSaverClass(HINSTANCE instance)
     windowClass.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
     windowClass.lpszClassName = SAVER_WINDOW_CLASS;
     return RegisterClassA(&windowClass) != 0;
+}
+
+// Unregistering the class lets the next run register it afresh.
+static void EndRun(HINSTANCE instance)
+{
+    UnregisterClassA(SAVER_WINDOW_CLASS, instance);
+    framework = FrameworkState();
 }
 
 static int RunMessageLoop()
@@ -141,12 +153,14 @@ static int RunFullScreen(HINSTANCE instance)
     HWND window = CreateWindowExA(WS_EX_TOPMOST, SAVER_WINDOW_CLASS, "Tavrelle",
                                   WS_POPUP | WS_VISIBLE, x, y, width, height,
                                   NULL, NULL, instance, NULL);
-    if (!window)
-        return -1;
-    ShowCursor(FALSE);
-    SetForegroundWindow(window);
-    int code = RunMessageLoop();
-    ShowCursor(TRUE);
+    int code = -1;
+    if (window) {
+        ShowCursor(FALSE);
+        SetForegroundWindow(window);
+        code = RunMessageLoop();
+        ShowCursor(TRUE);
+    }
+    EndRun(instance);
     return code;
 }
 
@@ -182,20 +196,21 @@ static int RunPreview(HINSTANCE instance, HWND parent)
     HWND window = CreateWindowExA(0, SAVER_WINDOW_CLASS, "Preview", WS_CHILD | WS_VISIBLE,
                                   0, 0, client.right, client.bottom,
                                   parent, NULL, instance, NULL);
-    if (!window)
-        return -1;
-    framework.previewWindow = window;
-    UINT_PTR hostCheck = SetTimer(NULL, 0, HOST_CHECK_MS, CheckPreviewHost);
-    int code = RunMessageLoop();
-    KillTimer(NULL, hostCheck);
+    int code = -1;
+    if (window) {
+        framework.previewWindow = window;
+        UINT_PTR hostCheck = SetTimer(NULL, 0, HOST_CHECK_MS, CheckPreviewHost);
+        code = RunMessageLoop();
+        KillTimer(NULL, hostCheck);
+    }
+    EndRun(instance);
     return code;
 }
 
 static int RunConfiguration(HINSTANCE instance, HWND owner)
 {
     if (RegisterDialogClasses(instance))
-        DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_SETTINGS), owner,
-                        ScreenSaverConfigureDialog, 0);
+        UiDialogBox(instance, IDD_SETTINGS, owner, ScreenSaverConfigureDialog, 0);
     return 0;
 }
 

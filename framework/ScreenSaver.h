@@ -1,8 +1,10 @@
 // The contract between our screen saver framework and the program.
 //
-// The framework owns the command line, the saver window and the input that
-// ends the saver; the program only answers messages. The framework needs
-// icon IDI_APP (100), dialog IDD_SETTINGS (2003) and string IDS_DESCRIPTION (1).
+// The framework owns the command line, the saver window, the input that
+// ends the saver and the message loop; the program only answers messages.
+// When the saver window is destroyed the framework posts the quit message
+// before ScreenSaverProc sees WM_DESTROY. The framework needs icon IDI_APP
+// (100), dialog IDD_SETTINGS (2003) and string IDS_DESCRIPTION (1).
 #ifndef TAVRELLE_SCREEN_SAVER_H
 #define TAVRELLE_SCREEN_SAVER_H
 

@@ -29,6 +29,17 @@
 #define IDC_SOUND_ORDER         1019
 #define IDC_MAX_FILES           1020
 
+// Strings of the program's own, in both languages of the resources
+#define IDS_SPEED_FIRST         200     // the five speeds, slow to fast
+#define IDS_ORDER_FIRST         210     // by name, random
+#define IDS_KIND_FIRST          220     // the file kinds, in the order of their values
+#define IDS_EFFECT_FIRST        240     // the staff roll
+#define IDS_TEXT_FOLDER_PROMPT  250
+#define IDS_SOUND_FOLDER_PROMPT 251
+#define IDS_SETTINGS_TITLE      260     // the settings dialog's message boxes
+#define IDS_SAVE_FAILED         261     // followed by the file's path
+#define IDS_UNREADABLE          262     // followed by the file's path
+
 // About box (IDD_ABOUT)
 #define IDC_MAIL_LINK           1012
 #define IDC_WEB_LINK            1013

@@ -82,6 +82,7 @@ struct SaverState {
     int soundOrder;
     HCURSOR linkCursor;
     int maxSearchFiles;
+    BOOL settingsUnreadable;       // the settings file exists but could not be read: the fields are the defaults
     RECT primaryMonitor;           // screen coordinates, read at InitSaver
     RingSurface ring;
     LibraryScan *libraryScan;      // the library walk under way, or NULL

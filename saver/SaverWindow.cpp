@@ -265,7 +265,6 @@ static void OnDestroy(HWND window)
     }
     FreeSaver();
     KillTimer(window, FRAME_TIMER_ID);
-    PostQuitMessage(0);
 }
 
 LRESULT CALLBACK ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -11,7 +11,7 @@
 #include <shellapi.h>
 #include <string.h>
 
-enum { LINK_TEXT_SIZE = 128 };                  // a label paints at most 127 bytes
+enum { LINK_TEXT_SIZE = 128 };                  // a label paints at most 127 characters
 static const COLORREF LINK_COLOUR = 0x00FF0000; // pure blue
 
 // Valid while an About box is open; each opening makes them afresh and its
@@ -21,38 +21,38 @@ static HFONT mailLinkFont;
 static WNDPROC webLabelProc;
 static WNDPROC mailLabelProc;
 
-static AddressOpener addressOpener = OpenAddressInShell;
+static AboutBoxSeams seams;
 
-void OpenAddressInShell(HWND owner, const char *address)
+AboutBoxSeams SetAboutBoxSeams(const AboutBoxSeams &replacement)
 {
-    // No program for the address is no error: the click just does nothing.
-    ShellExecuteA(owner, NULL, address, NULL, NULL, SW_SHOWNORMAL);
+    AboutBoxSeams previous = seams;
+    seams = replacement;
+    return previous;
 }
 
-AddressOpener SetAddressOpener(AddressOpener opener)
+static void OpenAddressInShell(HWND owner, const WCHAR *address)
 {
-    AddressOpener previous = addressOpener;
-    addressOpener = opener;
-    return previous;
+    // No program for the address is no error: the click just does nothing.
+    ShellExecuteW(owner, NULL, address, NULL, NULL, SW_SHOWNORMAL);
 }
 
 static HFONT MakeLinkFont(HWND label)
 {
-    LOGFONTA logFont;
+    LOGFONTW logFont;
     memset(&logFont, 0, sizeof logFont);
-    HGDIOBJ labelFont = (HGDIOBJ)SendMessageA(label, WM_GETFONT, 0, 0);
+    HGDIOBJ labelFont = (HGDIOBJ)SendMessageW(label, WM_GETFONT, 0, 0);
     // A label without a font of its own draws in the system font.
-    GetObjectA(labelFont ? labelFont : GetStockObject(SYSTEM_FONT), sizeof logFont, &logFont);
+    GetObjectW(labelFont ? labelFont : GetStockObject(SYSTEM_FONT), sizeof logFont, &logFont);
     logFont.lfUnderline = 1;
-    return CreateFontIndirectA(&logFont);
+    return CreateFontIndirectW(&logFont);
 }
 
 static void AttachLink(HWND dialog, int id, HFONT *linkFont, WNDPROC *labelProc)
 {
     HWND label = GetDlgItem(dialog, id);
     *linkFont = MakeLinkFont(label);
-    SendMessageA(label, WM_SETFONT, (WPARAM)*linkFont, FALSE);
-    *labelProc = (WNDPROC)SetWindowLongPtrA(label, GWLP_WNDPROC, (LONG_PTR)LinkLabelProc);
+    SendMessageW(label, WM_SETFONT, (WPARAM)*linkFont, FALSE);
+    *labelProc = (WNDPROC)SetWindowLongPtrW(label, GWLP_WNDPROC, (LONG_PTR)LinkLabelProc);
 }
 
 static void DetachLink(HWND dialog, int id, HFONT *linkFont, WNDPROC *labelProc)
@@ -61,7 +61,7 @@ static void DetachLink(HWND dialog, int id, HFONT *linkFont, WNDPROC *labelProc)
     // so it may keep the handle of the deleted font until then.
     HWND label = GetDlgItem(dialog, id);
     if (label && *labelProc)
-        SetWindowLongPtrA(label, GWLP_WNDPROC, (LONG_PTR)*labelProc);
+        SetWindowLongPtrW(label, GWLP_WNDPROC, (LONG_PTR)*labelProc);
     *labelProc = NULL;
     if (*linkFont)
         DeleteObject(*linkFont);
@@ -71,7 +71,7 @@ static void DetachLink(HWND dialog, int id, HFONT *linkFont, WNDPROC *labelProc)
 static BOOL OnAboutInit(HWND dialog)
 {
     SaverState *state = GetSaverState();
-    state->linkCursor = LoadCursorA(state->instance, MAKEINTRESOURCEA(IDC_LINK_HAND));
+    state->linkCursor = LoadCursorW(state->instance, MAKEINTRESOURCEW(IDC_LINK_HAND));
     AttachLink(dialog, IDC_WEB_LINK, &webLinkFont, &webLabelProc);
     AttachLink(dialog, IDC_MAIL_LINK, &mailLinkFont, &mailLabelProc);
     // The dialog manager is not asked to set the focus.
@@ -86,10 +86,10 @@ static void OnAboutDestroy(HWND dialog)
 
 // Only the click notification opens the address: a double click also sends
 // STN_DBLCLK after its first click, and must not open it a second time.
-static void OnLinkCommand(HWND dialog, WORD notification, const char *address)
+static void OnLinkCommand(HWND dialog, WORD notification, const WCHAR *address)
 {
     if (notification == STN_CLICKED)
-        addressOpener(dialog, address);
+        (seams.openAddress ? seams.openAddress : OpenAddressInShell)(dialog, address);
 }
 
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
@@ -104,10 +104,10 @@ INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
             EndDialog(dialog, LOWORD(wParam));
             return TRUE;
         case IDC_MAIL_LINK:
-            OnLinkCommand(dialog, HIWORD(wParam), "mailto:" TAVRELLE_MAIL_ADDRESS);
+            OnLinkCommand(dialog, HIWORD(wParam), L"mailto:" TAVRELLE_MAIL_ADDRESS);
             return TRUE;
         case IDC_WEB_LINK:
-            OnLinkCommand(dialog, HIWORD(wParam), TAVRELLE_WEB_ADDRESS);
+            OnLinkCommand(dialog, HIWORD(wParam), L"" TAVRELLE_WEB_ADDRESS);
             return TRUE;
         }
         break;
@@ -120,15 +120,15 @@ INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 static void PaintLink(HWND label, HFONT linkFont)
 {
-    char text[LINK_TEXT_SIZE];
-    int length = GetWindowTextA(label, text, sizeof text);
+    WCHAR text[LINK_TEXT_SIZE];
+    int length = GetWindowTextW(label, text, LINK_TEXT_SIZE);
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(label, &paint);
     HGDIOBJ oldFont = SelectObject(dc, linkFont);
     SetTextColor(dc, LINK_COLOUR);
     SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
     SetBkMode(dc, OPAQUE);
-    TextOutA(dc, 0, 0, text, length);
+    TextOutW(dc, 0, 0, text, length);
     SelectObject(dc, oldFont);
     EndPaint(label, &paint);
 }
@@ -147,6 +147,6 @@ LRESULT CALLBACK LinkLabelProc(HWND label, UINT message, WPARAM wParam, LPARAM l
     }
     WNDPROC own = isWeb ? webLabelProc : mailLabelProc;
     if (!own)
-        return DefWindowProcA(label, message, wParam, lParam);
-    return CallWindowProcA(own, label, message, wParam, lParam);
+        return DefWindowProcW(label, message, wParam, lParam);
+    return CallWindowProcW(own, label, message, wParam, lParam);
 }

@@ -12,11 +12,13 @@ INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 // paint or point at goes on to the label's own procedure.
 LRESULT CALLBACK LinkLabelProc(HWND label, UINT message, WPARAM wParam, LPARAM lParam);
 
-// A clicked link ends here. The one in place hands the address to the shell's
-// default action; tests put their own in place so that no browser or mail
-// program starts. SetAddressOpener returns the opener it replaces.
-typedef void (*AddressOpener)(HWND owner, const char *address);
-void OpenAddressInShell(HWND owner, const char *address);
-AddressOpener SetAddressOpener(AddressOpener opener);
+// For tests: what the box asks of others, so that a clicked link starts no
+// browser or mail program. A null member means the real one (openAddress:
+// the shell's default action for the address). The setter returns the seams
+// it replaces.
+struct AboutBoxSeams {
+    void (*openAddress)(HWND owner, const WCHAR *address);
+};
+AboutBoxSeams SetAboutBoxSeams(const AboutBoxSeams &seams);
 
 #endif

@@ -3,41 +3,48 @@
 #include <objbase.h>
 #include <shlobj.h>
 
-// The picker's own path buffer: SHGetPathFromIDListA writes up to MAX_PATH
-// bytes, which is where a caller's buffer of FOLDER_TEXT_SIZE also ends.
-enum { PICKED_PATH_SIZE = MAX_PATH };
+// The picker's own path buffer: SHGetPathFromIDListW writes up to MAX_PATH
+// characters, which is where a caller's buffer of FOLDER_TEXT_SIZE also ends.
+enum { PICKED_PATH_SIZE = MAX_PATH, FOLDER_CODE_PAGE = 932 };
 
 // The picker starts at the desktop; this moves it onto the caller's folder
 // before the user sees it.
 static int CALLBACK PickerCallback(HWND picker, UINT message, LPARAM, LPARAM data)
 {
     if (message == BFFM_INITIALIZED)
-        SendMessageA(picker, BFFM_SETSELECTIONA, TRUE, data);
+        SendMessageW(picker, BFFM_SETSELECTIONW, TRUE, data);
     return 0;
 }
 
-void BrowseForFolder(HWND owner, char *path, const char *prompt)
+void BrowseForFolder(HWND owner, char *path, const WCHAR *prompt)
 {
     // The picker's shell folders are COM objects of this thread's apartment.
     HRESULT com = CoInitialize(NULL);
 
+    WCHAR start[PICKED_PATH_SIZE] = L"";
+    MultiByteToWideChar(FOLDER_CODE_PAGE, 0, path, -1, start, PICKED_PATH_SIZE);
+    start[PICKED_PATH_SIZE - 1] = L'\0';
     IMalloc *allocator = NULL;
     if (SUCCEEDED(SHGetMalloc(&allocator)) && allocator) {
-        BROWSEINFOA picker;
+        BROWSEINFOW picker;
         ZeroMemory(&picker, sizeof picker);
         picker.hwndOwner = owner;
         picker.lpszTitle = prompt;
         picker.ulFlags = BIF_RETURNONLYFSDIRS;
         picker.lpfn = PickerCallback;
-        picker.lParam = (LPARAM)path;
+        picker.lParam = (LPARAM)start;
 
-        LPITEMIDLIST chosen = SHBrowseForFolderA(&picker);
+        LPITEMIDLIST chosen = SHBrowseForFolderW(&picker);
         if (chosen) {
             // Written into a buffer of our own first, so that a folder
             // without a file-system path leaves the caller's text whole.
-            char picked[PICKED_PATH_SIZE] = "";
-            if (SHGetPathFromIDListA(chosen, picked))
-                lstrcpynA(path, picked, PICKED_PATH_SIZE);
+            WCHAR picked[PICKED_PATH_SIZE] = L"";
+            char bytes[PICKED_PATH_SIZE];
+            BOOL lacking = FALSE;
+            if (SHGetPathFromIDListW(chosen, picked) &&
+                WideCharToMultiByte(FOLDER_CODE_PAGE, WC_NO_BEST_FIT_CHARS, picked, -1, bytes, PICKED_PATH_SIZE,
+                                    NULL, &lacking) > 0 && !lacking)
+                lstrcpynA(path, bytes, PICKED_PATH_SIZE);
             allocator->Free(chosen);
         }
         allocator->Release();

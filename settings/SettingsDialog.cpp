@@ -4,6 +4,7 @@
 #include "settings/SettingsDialog.h"
 
 #include "framework/ScreenSaver.h"
+#include "framework/UiLanguage.h"
 #include "resources/resource.h"
 #include "saver/SaverWindow.h"
 #include "settings/AboutBox.h"
@@ -11,41 +12,90 @@
 #include "settings/SettingsStore.h"
 
 #include <stdio.h>
+#include <wchar.h>
 
-BOOL(WINAPI *fontChooser)(LPCHOOSEFONTA chooser) = ChooseFontA;
-BOOL (*settingsSaver)(SaveBase base) = SaveSettings;
+static SettingsDialogSeams seams;
+
+SettingsDialogSeams SetSettingsDialogSeams(const SettingsDialogSeams &replacement)
+{
+    SettingsDialogSeams previous = seams;
+    seams = replacement;
+    return previous;
+}
+
+static BOOL ChooseDisplayFont(LPCHOOSEFONTA chooser)
+{
+    return (seams.chooseFont ? seams.chooseFont : ChooseFontA)(chooser);
+}
+
+static BOOL SaveDialogSettings(SaveBase base)
+{
+    return (seams.saveSettings ? seams.saveSettings : SaveSettings)(base);
+}
 
 // "初期化" only shows the defaults; OK saves them into a file of their own that
-// replaces the old one, so a Cancel after a reset leaves the user's file as it was.
-static BOOL resetPending;
+// replaces the old one, so a Cancel after a reset leaves the user's file as it
+// was. Whether a reset is pending belongs to the dialog window: its DWLP_USER,
+// which is 0 when the dialog is made.
+static BOOL IsResetPending(HWND dialog)
+{
+    return GetWindowLongPtrA(dialog, DWLP_USER) != 0;
+}
 
-static const char TEXT_FOLDER_PROMPT[] = "文書ファイルが含まれるフォルダを選択してください";
-static const char SOUND_FOLDER_PROMPT[] = "音楽ファイルが含まれるフォルダを選択してください";
+static void SetResetPending(HWND dialog, BOOL pending)
+{
+    SetWindowLongPtrA(dialog, DWLP_USER, pending ? 1 : 0);
+}
 
-// Speed list: index → stored value, slow to fast.
+// Speed list: index → stored value, slow to fast; the texts are IDS_SPEED_FIRST on.
 static const int SPEED_VALUES[] = { 200, 150, 100, 50, 10 };
-static const char *const SPEED_TEXTS[] = { "低速", "やや低速", "普通", "やや高速", "高速" };
-static const char *const ORDER_TEXTS[] = { "名前順", "ランダム" };
-static const char *const KIND_TEXTS[] = {
-    "テキスト(*.txt)",
-    "HTML関連 (*.html;*.htm;*.css;*.jsp;*.js;*.asp)",
-    "C言語関連(*.c;*.cpp;*.h)",
-    "Java言語関連(*.java;*.h)",
-    "VB関連(*.bas;*.frm)",
-    "Delphi(*.pas)",
-    "アッセンブラ関連(*.asm;*.inc)",
-    "すべてのファイル(*.*)",
+enum {
+    ORDER_COUNT = 2,
+    KIND_COUNT = 8,
+    EFFECT_COUNT = 1,
+    LIST_TEXT_SIZE = 128,
+    MESSAGE_SIZE = 512,
+    WM_WARN_UNREADABLE = WM_APP + 1   // after the dialog has shown: the file read could not be read
 };
-static const char *const EFFECT_TEXTS[] = { "スタッフロール" };
 static const char *const CAP_TEXTS[] = { "100", "200", "300", "400", "500",
                                          "600", "700", "800", "900", "1000" };
 
 #define COUNT_OF(array) ((int)(sizeof(array) / sizeof((array)[0])))
 
-static void AddListItems(HWND dialog, int id, const char *const *texts, int count)
+// Items from the string table, in the UI language.
+static void AddListItems(HWND dialog, int id, UINT firstText, int count)
+{
+    HINSTANCE instance = GetSaverState()->instance;
+    for (int i = 0; i < count; ++i) {
+        WCHAR text[LIST_TEXT_SIZE];
+        LoadUiString(instance, firstText + (UINT)i, text, LIST_TEXT_SIZE);
+        SendDlgItemMessageW(dialog, id, CB_ADDSTRING, 0, (LPARAM)text);
+    }
+}
+
+static void AddNumberItems(HWND dialog, int id, const char *const *texts, int count)
 {
     for (int i = 0; i < count; ++i)
         SendDlgItemMessageA(dialog, id, CB_ADDSTRING, 0, (LPARAM)texts[i]);
+}
+
+// A folder of the record in an edit, and back. The record keeps code page
+// 932 text, converted explicitly so that no system code page comes between.
+static void SetFolderText(HWND dialog, int id, const char *folder)
+{
+    WCHAR text[FOLDER_TEXT_SIZE] = L"";
+    MultiByteToWideChar(932, 0, folder, -1, text, FOLDER_TEXT_SIZE);
+    text[FOLDER_TEXT_SIZE - 1] = L'\0';
+    SetDlgItemTextW(dialog, id, text);
+}
+
+static void GetFolderText(HWND dialog, int id, char *folder)
+{
+    WCHAR text[FOLDER_TEXT_SIZE] = L"";
+    GetDlgItemTextW(dialog, id, text, FOLDER_TEXT_SIZE);
+    if (!WideCharToMultiByte(932, 0, text, -1, folder, FOLDER_TEXT_SIZE, NULL, NULL))
+        folder[0] = '\0';
+    folder[FOLDER_TEXT_SIZE - 1] = '\0';
 }
 
 // An index the list does not have clears the selection, on every system.
@@ -95,24 +145,24 @@ static int CapIndex(int cap)
 void FillSettingsDialog(HWND dialog, int fillLists)
 {
     InitSaver(dialog);
-    if (resetPending)
+    if (IsResetPending(dialog))
         LoadDefaultSettings();
     SaverState *state = GetSaverState();
 
-    SetDlgItemTextA(dialog, IDC_TEXT_FOLDER, state->textFolder);
+    SetFolderText(dialog, IDC_TEXT_FOLDER, state->textFolder);
     SetCheck(dialog, IDC_TEXT_SUBFOLDERS, state->searchSubfolders);
     // The disabled sound controls and the hidden after-image box show what OK
     // will keep for them.
-    SetDlgItemTextA(dialog, IDC_SOUND_FOLDER, state->soundFolder);
+    SetFolderText(dialog, IDC_SOUND_FOLDER, state->soundFolder);
     SetCheck(dialog, IDC_SOUND_SUBFOLDERS, state->soundSearchSubfolders);
     SetCheck(dialog, IDC_AFTER_IMAGE, state->afterImage);
 
     if (fillLists == 1) {
-        AddListItems(dialog, IDC_SPEED, SPEED_TEXTS, COUNT_OF(SPEED_TEXTS));
-        AddListItems(dialog, IDC_DISPLAY_ORDER, ORDER_TEXTS, COUNT_OF(ORDER_TEXTS));
-        AddListItems(dialog, IDC_FILE_KIND, KIND_TEXTS, COUNT_OF(KIND_TEXTS));
-        AddListItems(dialog, IDC_EFFECT, EFFECT_TEXTS, COUNT_OF(EFFECT_TEXTS));
-        AddListItems(dialog, IDC_MAX_FILES, CAP_TEXTS, COUNT_OF(CAP_TEXTS));
+        AddListItems(dialog, IDC_SPEED, IDS_SPEED_FIRST, COUNT_OF(SPEED_VALUES));
+        AddListItems(dialog, IDC_DISPLAY_ORDER, IDS_ORDER_FIRST, ORDER_COUNT);
+        AddListItems(dialog, IDC_FILE_KIND, IDS_KIND_FIRST, KIND_COUNT);
+        AddListItems(dialog, IDC_EFFECT, IDS_EFFECT_FIRST, EFFECT_COUNT);
+        AddNumberItems(dialog, IDC_MAX_FILES, CAP_TEXTS, COUNT_OF(CAP_TEXTS));
     }
 
     SelectListItem(dialog, IDC_SPEED, SpeedIndex(state->scrollSpeed));
@@ -127,7 +177,7 @@ void FillSettingsDialog(HWND dialog, int fillLists)
 static void ReadControls(HWND dialog)
 {
     SaverState *state = GetSaverState();
-    GetDlgItemTextA(dialog, IDC_TEXT_FOLDER, state->textFolder, FOLDER_TEXT_SIZE);
+    GetFolderText(dialog, IDC_TEXT_FOLDER, state->textFolder);
 
     int speed = SelectedListItem(dialog, IDC_SPEED);
     if (speed >= 0 && speed < COUNT_OF(SPEED_VALUES))
@@ -144,25 +194,50 @@ static void ReadControls(HWND dialog)
     state->searchSubfolders = IsChecked(dialog, IDC_TEXT_SUBFOLDERS);
 }
 
+// A warning owned by the dialog: a text of the string table, then the path
+// of the settings file it is about.
+static void ShowFileMessage(HWND dialog, UINT textId, const WCHAR *path)
+{
+    HINSTANCE instance = GetSaverState()->instance;
+    WCHAR text[MESSAGE_SIZE + SETTINGS_PATH_SIZE];
+    int length = LoadUiString(instance, textId, text, MESSAGE_SIZE);
+    lstrcpynW(text + length, L"\n", 2);
+    lstrcpynW(text + length + 1, path, SETTINGS_PATH_SIZE);
+    WCHAR title[LIST_TEXT_SIZE];
+    LoadUiString(instance, IDS_SETTINGS_TITLE, title, LIST_TEXT_SIZE);
+    MessageBoxW(dialog, text, title, MB_OK | MB_ICONWARNING);
+}
+
 static void ReportSaveFailure(HWND dialog)
 {
-    char path[MAX_PATH] = "";
-    SettingsFileToSave(path, sizeof path);
-    char text[64 + MAX_PATH];
-    snprintf(text, sizeof text, "設定を保存できませんでした。\n%s", path);
-    MessageBoxA(dialog, text, "Tavrelleの設定", MB_OK | MB_ICONWARNING);
+    WCHAR path[SETTINGS_PATH_SIZE] = L"";
+    SettingsFileToSave(path, SETTINGS_PATH_SIZE);
+    ShowFileMessage(dialog, IDS_SAVE_FAILED, path);
+}
+
+static void WarnUnreadable(HWND dialog)
+{
+    WCHAR path[SETTINGS_PATH_SIZE] = L"";
+    SettingsFileToRead(path, SETTINGS_PATH_SIZE);
+    ShowFileMessage(dialog, IDS_UNREADABLE, path);
 }
 
 static void OnOk(HWND dialog)
 {
-    ReadControls(dialog);
-    // After a reset the old file's other lines go, as they would have gone
-    // with the file.
-    if (!settingsSaver(resetPending ? SaveOntoEmptyFile : SaveOntoCurrentFile)) {
+    // The dialog shows the defaults in place of a file it could not read:
+    // saving them would write over the user's settings. A reset asked for
+    // the defaults, and may save them.
+    if (GetSaverState()->settingsUnreadable && !IsResetPending(dialog)) {
         ReportSaveFailure(dialog);
         return;
     }
-    resetPending = FALSE;
+    ReadControls(dialog);
+    // After a reset the new file starts empty: the lines of the old one that
+    // the program does not write go too.
+    if (!SaveDialogSettings(IsResetPending(dialog) ? SaveOntoEmptyFile : SaveOntoCurrentFile)) {
+        ReportSaveFailure(dialog);
+        return;
+    }
     FreeSaver();
     EndDialog(dialog, IDOK);
 }
@@ -175,23 +250,24 @@ static void OnCancel(HWND dialog)
 
 static void OnHelp(HWND dialog)
 {
-    DialogBoxParamA(GetSaverState()->instance, MAKEINTRESOURCEA(IDD_ABOUT), dialog,
-                    AboutDialogProc, 0);
+    UiDialogBox(GetSaverState()->instance, IDD_ABOUT, dialog, AboutDialogProc, 0);
 }
 
 static void OnReset(HWND dialog)
 {
     FreeSaver();
-    resetPending = TRUE;
+    SetResetPending(dialog, TRUE);
     FillSettingsDialog(dialog, 0);
 }
 
 // The picker opens on the record's folder and writes the choice straight into
 // it; the edit then shows the record again, whatever was typed.
-static void OnBrowse(HWND dialog, char *folder, int editId, const char *prompt)
+static void OnBrowse(HWND dialog, char *folder, int editId, UINT promptId)
 {
+    WCHAR prompt[MESSAGE_SIZE];
+    LoadUiString(GetSaverState()->instance, promptId, prompt, MESSAGE_SIZE);
     BrowseForFolder(dialog, folder, prompt);
-    SetDlgItemTextA(dialog, editId, folder);
+    SetFolderText(dialog, editId, folder);
 }
 
 static void OnChooseFont()
@@ -201,7 +277,7 @@ static void OnChooseFont()
     SaverState *state = GetSaverState();
     LOGFONTA font = state->logFont;
     COLORREF colour = state->chooseFont.rgbColors;
-    if (!fontChooser(&state->chooseFont)) {
+    if (!ChooseDisplayFont(&state->chooseFont)) {
         state->logFont = font;
         state->chooseFont.rgbColors = colour;
     }
@@ -215,8 +291,8 @@ static void OnCommand(HWND dialog, int id)
     case IDCANCEL:         OnCancel(dialog); break;
     case IDC_HELP_ABOUT:   OnHelp(dialog); break;
     case IDC_RESET:        OnReset(dialog); break;
-    case IDC_TEXT_BROWSE:  OnBrowse(dialog, state->textFolder, IDC_TEXT_FOLDER, TEXT_FOLDER_PROMPT); break;
-    case IDC_SOUND_BROWSE: OnBrowse(dialog, state->soundFolder, IDC_SOUND_FOLDER, SOUND_FOLDER_PROMPT); break;
+    case IDC_TEXT_BROWSE:  OnBrowse(dialog, state->textFolder, IDC_TEXT_FOLDER, IDS_TEXT_FOLDER_PROMPT); break;
+    case IDC_SOUND_BROWSE: OnBrowse(dialog, state->soundFolder, IDC_SOUND_FOLDER, IDS_SOUND_FOLDER_PROMPT); break;
     case IDC_FONT:         OnChooseFont(); break;
     }
 }
@@ -233,8 +309,12 @@ INT_PTR CALLBACK ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wP
 {
     switch (message) {
     case WM_INITDIALOG:
-        resetPending = FALSE;
         FillSettingsDialog(dialog, 1);
+        if (GetSaverState()->settingsUnreadable)
+            PostMessageW(dialog, WM_WARN_UNREADABLE, 0, 0);
+        return TRUE;
+    case WM_WARN_UNREADABLE:
+        WarnUnreadable(dialog);
         return TRUE;
     case WM_COMMAND:
         OnCommand(dialog, LOWORD(wParam));

@@ -10,12 +10,18 @@
 // Loads the record (InitSaver with the dialog as its window) and puts it into
 // the controls. fillLists 1 first appends the items of the five lists: the
 // dialog passes 1 when it opens and 0 after "初期化", so items come only once.
-// After "初期化" the record holds the defaults, not what the file holds.
+// Once "初期化" has been pressed in this dialog, the record holds the
+// defaults, not what the file holds.
 void FillSettingsDialog(HWND dialog, int fillLists);
 
-// Replaceable by tests, so that no modal chooser waits for a user and a save
-// can fail on demand. Both start as the platform's and the store's own.
-extern BOOL(WINAPI *fontChooser)(LPCHOOSEFONTA chooser);
-extern BOOL (*settingsSaver)(SaveBase base);
+// For tests: what the dialog asks of others, so that no modal chooser waits
+// for a user and a save can fail on demand. A null member means the real one
+// (chooseFont: ChooseFontA; saveSettings: SaveSettings). The setter returns
+// the seams it replaces.
+struct SettingsDialogSeams {
+    BOOL(WINAPI *chooseFont)(LPCHOOSEFONTA chooser);
+    BOOL (*saveSettings)(SaveBase base);
+};
+SettingsDialogSeams SetSettingsDialogSeams(const SettingsDialogSeams &seams);
 
 #endif

@@ -1,16 +1,25 @@
-// The settings store: every key read with its default, written back in a fixed
-// order through the profile functions, which keep whatever else the file holds.
-// A save writes a whole new file and renames it over the old one, so that no
-// failure or crash part-way leaves a file half new and half old.
+// The settings store: one table of keys, which the load and the save both
+// walk. The load reads the file itself (settings/SettingsFile.h), so that it
+// reads the same on every system; the save has the profile functions write
+// each key into a copy of the file, so that the lines it does not write stay
+// as the platform keeps them, then renames the finished copy over the old
+// file, so that no failure or crash part-way leaves a file half new and half old.
 #include "settings/SettingsStore.h"
+#include "settings/SettingsFile.h"
 
+#include <stddef.h>
 #include <stdio.h>
 #include <string.h>
+#include <wchar.h>
 
-BOOL(WINAPI *settingsKeyWriter)(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR path) = WritePrivateProfileStringA;
+static SettingsStoreSeams seams;
 
-static const char SYSTEM_SECTION[] = "SYSTEM";
-static const char FONT_SECTION[] = "FONT";
+SettingsStoreSeams SetSettingsStoreSeams(const SettingsStoreSeams &replacement)
+{
+    SettingsStoreSeams previous = seams;
+    seams = replacement;
+    return previous;
+}
 
 // The built-in display font.
 static const char FONT_FACE_NAME[] = "ＭＳ ゴシック";
@@ -27,16 +36,104 @@ enum {
 };
 
 enum {
-    DEFAULT_SCROLL_SPEED = 100,
-    DEFAULT_POSE_SECONDS = 2,
-    DEFAULT_DISPLAY_ORDER = 1,       // random
-    DEFAULT_FILE_KIND = 7,           // every kind
-    DEFAULT_MAX_SEARCH_FILES = 200,
-    DEFAULT_CHANGE_TIME = 5,
     DEFAULT_TAB_LENGTH = 4,
     // Every speed paces itself inside this one period.
-    TIMER_INTERVAL_MS = 10
+    TIMER_INTERVAL_MS = 10,
+    // A number is read from at most this many characters, as the profile
+    // functions read one.
+    NUMBER_TEXT_SIZE = 30
 };
+
+// ---- The keys ------------------------------------------------------------------
+
+enum KeyKind {
+    KEY_TEXT,     // a char field of the record: its code page 932 bytes
+    KEY_NUMBER,   // a 32-bit field (int, LONG or COLORREF), "%d"
+    KEY_BYTE,     // an 8-bit member of the font: the low 8 bits of the number read
+};
+
+enum KeyDefault {
+    FIXED_DEFAULT,         // defaultValue
+    FONT_HEIGHT_DEFAULT    // the built-in font's height on the record's window
+};
+
+struct SettingsKey {
+    const WCHAR *section;
+    const WCHAR *name;
+    KeyKind kind;
+    size_t field;          // offsetof(SaverState, ...)
+    size_t size;           // of a text field, in bytes
+    int defaultValue;
+    KeyDefault defaultKind;
+    bool written;          // POSE_SECOND is read, never written
+};
+
+#define SYSTEM L"SYSTEM"
+#define FONT L"FONT"
+#define TEXT_KEY(section, name, field) { section, name, KEY_TEXT, offsetof(SaverState, field), sizeof(((SaverState *)0)->field), 0, FIXED_DEFAULT, true }
+#define NUMBER_KEY(section, name, field, value) { section, name, KEY_NUMBER, offsetof(SaverState, field), 0, value, FIXED_DEFAULT, true }
+#define BYTE_KEY(name, member, value) { FONT, name, KEY_BYTE, offsetof(SaverState, logFont.member), 0, value, FIXED_DEFAULT, true }
+
+// In the order a save writes them. The FONT keys after LF_FACENAME are read
+// only when the file names a face: without one the whole font is the
+// built-in one, margin and colour included.
+static const SettingsKey KEYS[] = {
+    TEXT_KEY(SYSTEM, L"TEXT_FOLDER", textFolder),
+    NUMBER_KEY(SYSTEM, L"SCROLL_SPEED", scrollSpeed, 100),
+    { SYSTEM, L"POSE_SECOND", KEY_NUMBER, offsetof(SaverState, poseSeconds), 0, 2, FIXED_DEFAULT, false },
+    NUMBER_KEY(SYSTEM, L"DISPLAY_ORDER", displayOrder, 1),           // random
+    NUMBER_KEY(SYSTEM, L"DISPLAY_FILE_KIND", fileKind, 7),           // every kind
+    NUMBER_KEY(SYSTEM, L"MAX_SEARCH_FILE_NUM", maxSearchFiles, 200),
+    NUMBER_KEY(SYSTEM, L"TEXT_SEARCH_LOWER_FOLDER", searchSubfolders, 0),
+    NUMBER_KEY(SYSTEM, L"AFTER_IMAGE", afterImage, 0),
+    NUMBER_KEY(SYSTEM, L"EFFECT", effect, 0),
+    NUMBER_KEY(SYSTEM, L"SOUND_MEDIA", soundMedia, 0),
+    NUMBER_KEY(SYSTEM, L"SOUND_ORDER", soundOrder, 0),
+    NUMBER_KEY(SYSTEM, L"CHANGE_TIME", changeTime, 5),
+    TEXT_KEY(SYSTEM, L"SOUND_FOLDER", soundFolder),
+    NUMBER_KEY(SYSTEM, L"SOUND_SEARCH_LOWER_FOLDER", soundSearchSubfolders, 0),
+    NUMBER_KEY(SYSTEM, L"TAB_LEN", tabLength, DEFAULT_TAB_LENGTH),
+    TEXT_KEY(FONT, L"LF_FACENAME", logFont.lfFaceName),
+    BYTE_KEY(L"LF_CHARSET", lfCharSet, FONT_CHARSET),
+    BYTE_KEY(L"LF_CLIPPRECISION", lfClipPrecision, FONT_CLIP_PRECISION),
+    NUMBER_KEY(FONT, L"LF_ESCAPEMENT", logFont.lfEscapement, 0),
+    { FONT, L"LF_HEIGHT", KEY_NUMBER, offsetof(SaverState, logFont.lfHeight), 0, 0, FONT_HEIGHT_DEFAULT, true },
+    BYTE_KEY(L"LF_ITALIC", lfItalic, FALSE),
+    NUMBER_KEY(FONT, L"LF_ORIENTATION", logFont.lfOrientation, 0),
+    BYTE_KEY(L"LF_OUTPRECISION", lfOutPrecision, FONT_OUT_PRECISION),
+    BYTE_KEY(L"LF_PITCHANDFAMILY", lfPitchAndFamily, FONT_PITCH_AND_FAMILY),
+    BYTE_KEY(L"LF_QUALITY", lfQuality, FONT_QUALITY),
+    BYTE_KEY(L"LF_STRIKEOUT", lfStrikeOut, FALSE),
+    BYTE_KEY(L"LF_UNDERLINE", lfUnderline, FALSE),
+    NUMBER_KEY(FONT, L"LF_WEIGHT", logFont.lfWeight, FONT_WEIGHT),
+    NUMBER_KEY(FONT, L"LF_WIDTH", logFont.lfWidth, 0),
+    NUMBER_KEY(FONT, L"LF_RGBCOLORS", chooseFont.rgbColors, FONT_COLOUR),
+    NUMBER_KEY(FONT, L"VERTICAL_MARGIN", verticalMargin, FONT_VERTICAL_MARGIN),
+};
+static const size_t FACE_KEY = 15;   // KEYS[FACE_KEY] is LF_FACENAME
+
+#undef SYSTEM
+#undef FONT
+#undef TEXT_KEY
+#undef NUMBER_KEY
+#undef BYTE_KEY
+
+static void *FieldOf(SaverState *state, const SettingsKey &key)
+{
+    return (char *)state + key.field;
+}
+
+// Number fields are copied, not cast, as they are of three 32-bit types.
+static_assert(sizeof(int) == 4 && sizeof(LONG) == 4 && sizeof(COLORREF) == 4, "32-bit number fields");
+
+static int NumberField(const void *field)
+{
+    int value;
+    memcpy(&value, field, sizeof value);
+    return value;
+}
+
+// ---- The built-in font -----------------------------------------------------------
 
 // The height, in pixels and negative, of a 32-point font on window's display.
 int DefaultFontHeight(HWND window)
@@ -80,186 +177,169 @@ void ApplyDefaultFont()
     state->verticalMargin = FONT_VERTICAL_MARGIN;
 }
 
-// A settings file of no path (its name could not be formed) reads as missing.
-static int ReadNumber(const char *path, const char *section, const char *key, int defaultValue)
+// ---- Loading -------------------------------------------------------------------
+
+// A decimal number with an optional sign, from its leading digits: "120abc"
+// is 120, "fast" is 0. Digits beyond 32 bits wrap, as the profile functions
+// wrap them.
+static int ParseNumber(const WCHAR *text)
 {
-    if (!path[0])
+    const WCHAR *p = text;
+    bool negative = false;
+    if (*p == L'+' || *p == L'-')
+        negative = *p++ == L'-';
+    unsigned value = 0;
+    for (; *p >= L'0' && *p <= L'9'; ++p)
+        value = value * 10u + (unsigned)(*p - L'0');
+    return (int)(negative ? 0u - value : value);
+}
+
+// A missing key, or one with an empty value, gives the default.
+static int ReadNumber(const SettingsText *file, const SettingsKey &key, int defaultValue)
+{
+    WCHAR text[NUMBER_TEXT_SIZE];
+    if (!FindSettingsValue(file, key.section, key.name, text, NUMBER_TEXT_SIZE) || !text[0])
         return defaultValue;
-    return (int)GetPrivateProfileIntA(section, key, defaultValue, path);
+    return ParseNumber(text);
 }
 
-static BYTE ReadByte(const char *path, const char *section, const char *key, int defaultValue)
+// A text field holds at most size - 1 characters of the file's value.
+static void ReadText(const SettingsText *file, const SettingsKey &key, char *field)
 {
-    return (BYTE)(ReadNumber(path, section, key, defaultValue) & 0xFF);
+    field[0] = '\0';
+    WCHAR value[FOLDER_TEXT_SIZE];
+    size_t characters = key.size < FOLDER_TEXT_SIZE ? key.size : FOLDER_TEXT_SIZE;
+    if (!FindSettingsValue(file, key.section, key.name, value, characters) || !value[0])
+        return;
+    int bytes = WideCharToMultiByte(932, 0, value, -1, field, (int)key.size, NULL, NULL);
+    if (bytes <= 0) {
+        // Cut where the field ends, between characters.
+        size_t length = wcslen(value);
+        while (length > 0 && bytes <= 0) {
+            value[--length] = L'\0';
+            bytes = WideCharToMultiByte(932, 0, value, -1, field, (int)key.size, NULL, NULL);
+        }
+        if (bytes <= 0)
+            field[0] = '\0';
+    }
+    field[key.size - 1] = '\0';
 }
 
-// At most capacity - 1 bytes, cut as the profile functions cut them.
-static void ReadText(const char *path, const char *section, const char *key, char *text, DWORD capacity)
+static void ReadKey(SaverState *state, const SettingsText *file, const SettingsKey &key)
 {
-    text[0] = '\0';
-    if (path[0])
-        GetPrivateProfileStringA(section, key, "", text, capacity, path);
-    text[capacity - 1] = '\0';
+    void *field = FieldOf(state, key);
+    int defaultValue = key.defaultKind == FONT_HEIGHT_DEFAULT ? DefaultFontHeight(state->window) : key.defaultValue;
+    switch (key.kind) {
+    case KEY_TEXT:
+        ReadText(file, key, (char *)field);
+        break;
+    case KEY_NUMBER: {
+        int value = ReadNumber(file, key, defaultValue);
+        memcpy(field, &value, sizeof value);
+        break;
+    }
+    case KEY_BYTE:
+        *(BYTE *)field = (BYTE)(ReadNumber(file, key, defaultValue) & 0xFF);
+        break;
+    }
 }
 
-// An empty path reads as a missing file: every key its default.
-static void LoadSettingsFrom(const char *path)
+// An empty text reads as a file without keys: every key its default.
+static void LoadSettingsFrom(const SettingsText *file)
 {
     SaverState *state = GetSaverState();
-
-    ReadText(path, SYSTEM_SECTION, "TEXT_FOLDER", state->textFolder, sizeof state->textFolder);
-    state->scrollSpeed = ReadNumber(path, SYSTEM_SECTION, "SCROLL_SPEED", DEFAULT_SCROLL_SPEED);
-    state->poseSeconds = ReadNumber(path, SYSTEM_SECTION, "POSE_SECOND", DEFAULT_POSE_SECONDS);
-    state->displayOrder = ReadNumber(path, SYSTEM_SECTION, "DISPLAY_ORDER", DEFAULT_DISPLAY_ORDER);
-    state->fileKind = ReadNumber(path, SYSTEM_SECTION, "DISPLAY_FILE_KIND", DEFAULT_FILE_KIND);
-    state->maxSearchFiles = ReadNumber(path, SYSTEM_SECTION, "MAX_SEARCH_FILE_NUM", DEFAULT_MAX_SEARCH_FILES);
-    state->searchSubfolders = ReadNumber(path, SYSTEM_SECTION, "TEXT_SEARCH_LOWER_FOLDER", 0);
-    state->afterImage = ReadNumber(path, SYSTEM_SECTION, "AFTER_IMAGE", 0);
-    state->effect = ReadNumber(path, SYSTEM_SECTION, "EFFECT", 0);
-    state->soundMedia = ReadNumber(path, SYSTEM_SECTION, "SOUND_MEDIA", 0);
-    state->soundOrder = ReadNumber(path, SYSTEM_SECTION, "SOUND_ORDER", 0);
-    state->changeTime = ReadNumber(path, SYSTEM_SECTION, "CHANGE_TIME", DEFAULT_CHANGE_TIME);
-    ReadText(path, SYSTEM_SECTION, "SOUND_FOLDER", state->soundFolder, sizeof state->soundFolder);
-    state->soundSearchSubfolders = ReadNumber(path, SYSTEM_SECTION, "SOUND_SEARCH_LOWER_FOLDER", 0);
-
+    for (size_t i = 0; i < FACE_KEY; ++i)
+        ReadKey(state, file, KEYS[i]);
     state->timerInterval = TIMER_INTERVAL_MS;
-
     // Tab expansion divides by the tab length; a hand-edited 0 or less would
     // leave it nothing to divide by.
-    state->tabLength = ReadNumber(path, SYSTEM_SECTION, "TAB_LEN", DEFAULT_TAB_LENGTH);
     if (state->tabLength < 1)
         state->tabLength = DEFAULT_TAB_LENGTH;
 
-    LOGFONTA *font = &state->logFont;
-    ReadText(path, FONT_SECTION, "LF_FACENAME", font->lfFaceName, sizeof font->lfFaceName);
-    // Without a face the whole font section is the built-in one, margin and
-    // colour included.
-    if (!font->lfFaceName[0]) {
+    ReadKey(state, file, KEYS[FACE_KEY]);
+    if (!state->logFont.lfFaceName[0]) {
         ApplyDefaultFont();
         return;
     }
-    font->lfCharSet = ReadByte(path, FONT_SECTION, "LF_CHARSET", FONT_CHARSET);
-    font->lfClipPrecision = ReadByte(path, FONT_SECTION, "LF_CLIPPRECISION", FONT_CLIP_PRECISION);
-    font->lfEscapement = ReadNumber(path, FONT_SECTION, "LF_ESCAPEMENT", 0);
-    font->lfHeight = ReadNumber(path, FONT_SECTION, "LF_HEIGHT", DefaultFontHeight(state->window));
-    font->lfItalic = ReadByte(path, FONT_SECTION, "LF_ITALIC", FALSE);
-    font->lfOrientation = ReadNumber(path, FONT_SECTION, "LF_ORIENTATION", 0);
-    font->lfOutPrecision = ReadByte(path, FONT_SECTION, "LF_OUTPRECISION", FONT_OUT_PRECISION);
-    font->lfPitchAndFamily = ReadByte(path, FONT_SECTION, "LF_PITCHANDFAMILY", FONT_PITCH_AND_FAMILY);
-    font->lfQuality = ReadByte(path, FONT_SECTION, "LF_QUALITY", FONT_QUALITY);
-    font->lfStrikeOut = ReadByte(path, FONT_SECTION, "LF_STRIKEOUT", FALSE);
-    font->lfUnderline = ReadByte(path, FONT_SECTION, "LF_UNDERLINE", FALSE);
-    font->lfWeight = ReadNumber(path, FONT_SECTION, "LF_WEIGHT", FONT_WEIGHT);
-    font->lfWidth = ReadNumber(path, FONT_SECTION, "LF_WIDTH", 0);
-    // Passed through as read: a margin so negative that the line pitch drops
-    // below 1 is made safe where the pitch is made, in the display engine's
-    // MeasureText (its LinePitch), which knows the text height.
-    state->verticalMargin = ReadNumber(path, FONT_SECTION, "VERTICAL_MARGIN", FONT_VERTICAL_MARGIN);
-    SetUpChooseFont(state, (COLORREF)ReadNumber(path, FONT_SECTION, "LF_RGBCOLORS", FONT_COLOUR));
-}
-
-static BOOL WriteText(const char *path, const char *section, const char *key, const char *value)
-{
-    return settingsKeyWriter(section, key, value, path);
-}
-
-static BOOL WriteNumber(const char *path, const char *section, const char *key, int value)
-{
-    char text[16];
-    snprintf(text, sizeof text, "%d", value);
-    return WriteText(path, section, key, text);
+    for (size_t i = FACE_KEY + 1; i < sizeof KEYS / sizeof KEYS[0]; ++i)
+        ReadKey(state, file, KEYS[i]);
+    SetUpChooseFont(state, state->chooseFont.rgbColors);
 }
 
 void LoadSettings()
 {
-    char path[SETTINGS_PATH_SIZE];
-    SettingsFileToRead(path, sizeof path);
-    LoadSettingsFrom(path);
+    SaverState *state = GetSaverState();
+    SettingsText file = { NULL, 0 };
+    WCHAR path[SETTINGS_PATH_SIZE];
+    state->settingsUnreadable = SettingsFileToRead(path, SETTINGS_PATH_SIZE) &&
+                                ReadSettingsText(path, &file) == SETTINGS_UNREADABLE;
+    LoadSettingsFrom(&file);
+    FreeSettingsText(&file);
 }
 
 void LoadDefaultSettings()
 {
-    LoadSettingsFrom("");
+    SettingsText none = { NULL, 0 };
+    LoadSettingsFrom(&none);
+}
+
+// ---- Saving --------------------------------------------------------------------
+
+static BOOL WriteKey(const WCHAR *path, SaverState *state, const SettingsKey &key)
+{
+    WCHAR value[FOLDER_TEXT_SIZE];
+    const void *field = FieldOf(state, key);
+    switch (key.kind) {
+    case KEY_TEXT:
+        value[0] = L'\0';
+        if (((const char *)field)[0] &&
+            !MultiByteToWideChar(932, 0, (const char *)field, -1, value, FOLDER_TEXT_SIZE))
+            return FALSE;
+        break;
+    case KEY_NUMBER:
+        swprintf(value, FOLDER_TEXT_SIZE, L"%d", NumberField(field));
+        break;
+    case KEY_BYTE:
+        swprintf(value, FOLDER_TEXT_SIZE, L"%d", *(const BYTE *)field);
+        break;
+    }
+    return (seams.writeKey ? seams.writeKey : WritePrivateProfileStringW)(key.section, key.name, value, path);
 }
 
 // Each key is its own write; the first one refused ends the save.
-static BOOL WriteEveryKey(const char *path)
+static BOOL WriteEveryKey(const WCHAR *path)
 {
-    const SaverState *state = GetSaverState();
-    const char *s = SYSTEM_SECTION;
-    BOOL ok = WriteText(path, s, "TEXT_FOLDER", state->textFolder)
-        && WriteNumber(path, s, "SCROLL_SPEED", state->scrollSpeed)
-        && WriteNumber(path, s, "DISPLAY_ORDER", state->displayOrder)
-        && WriteNumber(path, s, "DISPLAY_FILE_KIND", state->fileKind)
-        && WriteNumber(path, s, "MAX_SEARCH_FILE_NUM", state->maxSearchFiles)
-        && WriteNumber(path, s, "TEXT_SEARCH_LOWER_FOLDER", state->searchSubfolders)
-        && WriteNumber(path, s, "AFTER_IMAGE", state->afterImage)
-        && WriteNumber(path, s, "EFFECT", state->effect)
-        && WriteNumber(path, s, "SOUND_MEDIA", state->soundMedia)
-        && WriteNumber(path, s, "SOUND_ORDER", state->soundOrder)
-        && WriteNumber(path, s, "CHANGE_TIME", state->changeTime)
-        && WriteText(path, s, "SOUND_FOLDER", state->soundFolder)
-        && WriteNumber(path, s, "SOUND_SEARCH_LOWER_FOLDER", state->soundSearchSubfolders)
-        && WriteNumber(path, s, "TAB_LEN", state->tabLength);
-    if (!ok)
-        return FALSE;
-
-    const LOGFONTA *font = &state->logFont;
-    const char *f = FONT_SECTION;
-    char colour[16];
-    snprintf(colour, sizeof colour, "%ld", (long)state->chooseFont.rgbColors);
-    return WriteText(path, f, "LF_FACENAME", font->lfFaceName)
-        && WriteNumber(path, f, "LF_CHARSET", font->lfCharSet)
-        && WriteNumber(path, f, "LF_CLIPPRECISION", font->lfClipPrecision)
-        && WriteNumber(path, f, "LF_ESCAPEMENT", font->lfEscapement)
-        && WriteNumber(path, f, "LF_HEIGHT", font->lfHeight)
-        && WriteNumber(path, f, "LF_ITALIC", font->lfItalic)
-        && WriteNumber(path, f, "LF_ORIENTATION", font->lfOrientation)
-        && WriteNumber(path, f, "LF_OUTPRECISION", font->lfOutPrecision)
-        && WriteNumber(path, f, "LF_PITCHANDFAMILY", font->lfPitchAndFamily)
-        && WriteNumber(path, f, "LF_QUALITY", font->lfQuality)
-        && WriteNumber(path, f, "LF_STRIKEOUT", font->lfStrikeOut)
-        && WriteNumber(path, f, "LF_UNDERLINE", font->lfUnderline)
-        && WriteNumber(path, f, "LF_WEIGHT", font->lfWeight)
-        && WriteNumber(path, f, "LF_WIDTH", font->lfWidth)
-        && WriteText(path, f, "LF_RGBCOLORS", colour)
-        && WriteNumber(path, f, "VERTICAL_MARGIN", state->verticalMargin);
+    SaverState *state = GetSaverState();
+    for (size_t i = 0; i < sizeof KEYS / sizeof KEYS[0]; ++i) {
+        if (KEYS[i].written && !WriteKey(path, state, KEYS[i]))
+            return FALSE;
+    }
+    return TRUE;
 }
 
-// Makes temp afresh (a normal file, whatever the attributes of the file it
-// copies) holding source's bytes, or nothing when source is null. *made tells
-// whether temp is now this save's to remove. A source that cannot be read
-// fails the save rather than lose the lines it holds.
-static BOOL StartTemporaryFile(const char *temp, const char *source, BOOL *made)
+// The copy the profile functions write into starts as the text of the file
+// the settings were read from, or as nothing, in UTF-16, so that every
+// character survives their writing on any system.
+static BOOL StartTemporaryFile(const WCHAR *temp, const SettingsText *text)
 {
-    HANDLE out = CreateFileA(temp, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-    *made = out != INVALID_HANDLE_VALUE;
-    if (!*made)
-        return FALSE;
-    BOOL ok = TRUE;
-    if (source) {
-        HANDLE in = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-        ok = in != INVALID_HANDLE_VALUE;
-        char buffer[4096];
-        for (DWORD got = 1; ok && got > 0;) {
-            ok = ReadFile(in, buffer, sizeof buffer, &got, NULL);
-            DWORD put = 0;
-            if (ok && got > 0)
-                ok = WriteFile(out, buffer, got, &put, NULL) && put == got;
-        }
-        if (in != INVALID_HANDLE_VALUE)
-            CloseHandle(in);
-    }
-    CloseHandle(out);
+    return WriteSettingsText(temp, text, TRUE);
+}
+
+// The finished copy in the form stored files take: code page 932 text
+// unless it holds a character that code page cannot spell.
+static BOOL StoreTemporaryFile(const WCHAR *temp)
+{
+    SettingsText text = { NULL, 0 };
+    BOOL ok = ReadSettingsText(temp, &text) == SETTINGS_READ && WriteSettingsText(temp, &text, FALSE);
+    FreeSettingsText(&text);
     return ok;
 }
 
 // The profile functions close the file after each write; its bytes must be
 // on the disk before the rename makes it the settings file.
-static BOOL FlushToDisk(const char *path)
+static BOOL FlushToDisk(const WCHAR *path)
 {
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE)
         return FALSE;
     BOOL ok = FlushFileBuffers(file);
@@ -269,42 +349,49 @@ static BOOL FlushToDisk(const char *path)
 
 BOOL SaveSettings(SaveBase base)
 {
-    char target[SETTINGS_PATH_SIZE];
+    WCHAR target[SETTINGS_PATH_SIZE];
     BOOL perUser = FALSE;
-    if (!SettingsFileToSave(target, sizeof target, &perUser))
+    if (!SettingsFileToSave(target, SETTINGS_PATH_SIZE, &perUser) || !MayReplace(target))
         return FALSE;
     if (perUser && !MakeSettingsFolder(target))
         return FALSE;
-    char temp[SETTINGS_PATH_SIZE];
-    if (!TemporarySettingsPath(target, temp, sizeof temp))
+    WCHAR temp[SETTINGS_PATH_SIZE];
+    if (!TemporarySettingsPath(target, temp, SETTINGS_PATH_SIZE))
         return FALSE;
 
     // The file the settings were read from: the target itself, or a prepared
     // file beside the module that the per-user file takes over.
-    char current[SETTINGS_PATH_SIZE];
-    const char *source = NULL;
-    if (base == SaveOntoCurrentFile && SettingsFileToRead(current, sizeof current))
+    WCHAR current[SETTINGS_PATH_SIZE];
+    const WCHAR *source = NULL;
+    if (base == SaveOntoCurrentFile && SettingsFileToRead(current, SETTINGS_PATH_SIZE))
         source = current;
 
-    BOOL made = FALSE;
-    BOOL saved = StartTemporaryFile(temp, source, &made)
+    // A file read that cannot be read now fails the save rather than lose
+    // the lines it holds.
+    SettingsText text = { NULL, 0 };
+    if (source && ReadSettingsText(source, &text) != SETTINGS_READ)
+        return FALSE;
+    BOOL saved = StartTemporaryFile(temp, &text)
         && WriteEveryKey(temp)
+        && StoreTemporaryFile(temp)
         && FlushToDisk(temp)
-        && MoveFileExA(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!saved && made)
-        DeleteFileA(temp);
+        && MoveFileExW(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    FreeSettingsText(&text);
+    // A folder of the temporary file's name is not removed by this.
+    if (!saved)
+        DeleteFileW(temp);
     return saved;
 }
 
 void ResetSettings()
 {
-    char path[SETTINGS_PATH_SIZE];
-    if (!SettingsFileToRead(path, sizeof path))
+    WCHAR path[SETTINGS_PATH_SIZE];
+    if (!SettingsFileToRead(path, SETTINGS_PATH_SIZE))
         return;
-    DeleteFileA(path);
+    DeleteFileW(path);
     // With the per-user file gone the load may fall back to an older file
     // beside the module; that one goes too, so the next load gives the defaults.
-    char next[SETTINGS_PATH_SIZE];
-    if (SettingsFileToRead(next, sizeof next) && strcmp(next, path) != 0)
-        DeleteFileA(next);
+    WCHAR next[SETTINGS_PATH_SIZE];
+    if (SettingsFileToRead(next, SETTINGS_PATH_SIZE) && wcscmp(next, path) != 0)
+        DeleteFileW(next);
 }

@@ -1,6 +1,7 @@
 // The settings store: the INI file and the settings fields of the record.
 // Nothing is kept between calls: each operation finds the file afresh
 // (SettingsFileToRead, SettingsFileToSave) and reads or writes it at once.
+// The file is code page 932 text on every system (settings/SettingsFile.h).
 #ifndef TAVRELLE_SETTINGS_STORE_H
 #define TAVRELLE_SETTINGS_STORE_H
 
@@ -10,8 +11,9 @@
 // Fills every settings field from the file, a default for each key missing,
 // and sets timerInterval and chooseFont. Expects the record zeroed and window
 // set: the default font height is measured on window's display. A TAB_LEN
-// below 1 loads as 4; VERTICAL_MARGIN passes through unchecked (the display
-// engine's MeasureText guards the line pitch).
+// below 1 loads as 4; other odd values pass through (the display engine
+// decides what it can draw). A file that exists but cannot be read gives the
+// defaults and sets settingsUnreadable, so that nothing is saved over it.
 void LoadSettings();
 // The fields LoadSettings gives when there is no file, without reading or
 // touching the file: the dialog's reset shows them while the old file stays
@@ -24,15 +26,21 @@ enum SaveBase { SaveOntoCurrentFile, SaveOntoEmptyFile };
 // Writes every key but POSE_SECOND into a complete new file beside the
 // target, then puts it in the target's place in one step: the target is
 // either the old file, byte for byte, or the new one. Returns TRUE only when
-// the new file is in place; on FALSE no temporary file is left behind.
+// the new file is in place; on FALSE no temporary file is left behind. A file
+// read that cannot be read now fails the save rather than lose its lines; a
+// read-only target is never replaced.
 BOOL SaveSettings(SaveBase base);
 // Deletes the settings file, and an older one the next load would fall back
 // on, so that the next load gives the defaults.
 void ResetSettings();
 
-// How a save writes one key; replaceable by tests, so that a write can fail
-// part-way through. Starts as WritePrivateProfileStringA.
-extern BOOL(WINAPI *settingsKeyWriter)(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR path);
+// For tests: what the store asks of the platform, so that a write can fail
+// part-way through. A null member means the real one (writeKey:
+// WritePrivateProfileStringW). The setter returns the seams it replaces.
+struct SettingsStoreSeams {
+    BOOL(WINAPI *writeKey)(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR path);
+};
+SettingsStoreSeams SetSettingsStoreSeams(const SettingsStoreSeams &seams);
 
 // The built-in font's height on window's display: 32 points, as a LOGFONT height.
 int DefaultFontHeight(HWND window);

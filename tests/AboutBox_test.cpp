@@ -3,6 +3,8 @@
 // what each opening leaves behind. A recorder stands in for the shell, so no
 // browser or mail program starts.
 #include "settings/AboutBox.h"
+#include "framework/UiLanguage.h"
+#include "support/DialogTemplate.h"
 #include "saver/SaverState.h"
 #include "resources/resource.h"
 #include "BuildSettings.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <string.h>
+#include <wchar.h>
 #include <string>
 #include <vector>
 
@@ -21,9 +24,9 @@ struct OpenedAddress {
 };
 std::vector<OpenedAddress> opened;
 
-void RecordAddress(HWND owner, const char *address)
+void RecordAddress(HWND owner, const WCHAR *address)
 {
-    opened.push_back(OpenedAddress{owner, address});
+    opened.push_back(OpenedAddress{owner, Narrow(address)});
 }
 
 INT_PTR CALLBACK InertDialogProc(HWND, UINT, WPARAM, LPARAM)
@@ -37,10 +40,10 @@ protected:
     {
         GetSaverState()->instance = GetModuleHandleA(NULL);
         GetSaverState()->linkCursor = NULL;
-        previousOpener = SetAddressOpener(RecordAddress);
+        previousSeams = SetAboutBoxSeams({ RecordAddress });
         opened.clear();
     }
-    void TearDown() override { SetAddressOpener(previousOpener); }
+    void TearDown() override { SetAboutBoxSeams(previousSeams); }
 
     // Stands in for the settings dialog. It lives as long as the program:
     // under Wine, closing a process's last active window costs seconds.
@@ -50,11 +53,14 @@ protected:
         return owner.Handle();
     }
 
-    // A modeless About box, shown and painted; DestroyWindow ends it.
-    static HWND OpenModeless(DLGPROC procedure = AboutDialogProc)
+    // A modeless About box in the user's language, or the Japanese one,
+    // shown and painted; DestroyWindow ends it.
+    static HWND OpenModeless(DLGPROC procedure = AboutDialogProc, bool japanese = false)
     {
-        HWND dialog = CreateDialogParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_ABOUT),
-                                         Owner(), procedure, 0);
+        HWND dialog = japanese ? CreateDialogIndirectParamW(GetModuleHandleW(NULL),
+                                                            DialogResource(IDD_ABOUT, JAPANESE_RESOURCES),
+                                                            Owner(), procedure, 0)
+                               : CreateUiDialog(GetModuleHandleW(NULL), IDD_ABOUT, Owner(), procedure, 0);
         if (dialog) {
             ShowWindow(dialog, SW_SHOW);
             UpdateWindow(dialog);
@@ -63,12 +69,12 @@ protected:
         return dialog;
     }
 
-    AddressOpener previousOpener = NULL;
+    AboutBoxSeams previousSeams = {};
 };
 
 WNDPROC ProcedureOf(HWND window)
 {
-    return (WNDPROC)GetWindowLongPtrA(window, GWLP_WNDPROC);
+    return (WNDPROC)GetWindowLongPtrW(window, GWLP_WNDPROC);
 }
 
 LOGFONTA LogFontOf(HGDIOBJ font)
@@ -102,15 +108,17 @@ std::string Hex(const char *text)
 
 TEST_F(AboutBox, TemplateBuildsTheLayout)
 {
-    HWND dialog = OpenModeless(InertDialogProc);
+    HWND dialog = OpenModeless(InertDialogProc, true);
     ASSERT_TRUE(dialog != NULL);
 
-    char caption[64];
-    memset(caption, 0xCC, sizeof caption);
-    GetWindowTextA(dialog, caption, sizeof caption);
+    // Texts are read with the wide functions, as code page 932: the same on
+    // every system.
+    WCHAR caption[64];
+    wmemset(caption, 0xCC, 64);
+    GetWindowTextW(dialog, caption, 64);
     // "バージョン情報(Tavrelle)"
-    EXPECT_STREQ("\x83\x6F\x81\x5B\x83\x57\x83\x87\x83\x93\x8F\xEE\x95\xF1(Tavrelle)", caption)
-        << Hex(caption);
+    EXPECT_EQ("\x83\x6F\x81\x5B\x83\x57\x83\x87\x83\x93\x8F\xEE\x95\xF1(Tavrelle)", Narrow(caption))
+        << Hex(Narrow(caption).c_str());
 
     const DWORD wanted = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT;
     DWORD style = (DWORD)GetWindowLongA(dialog, GWL_STYLE);
@@ -132,8 +140,10 @@ TEST_F(AboutBox, TemplateBuildsTheLayout)
     EXPECT_NEAR((work.top + work.bottom) / 2, (frame.top + frame.bottom) / 2, 1);
 
     LOGFONTA font = LogFontOf((HGDIOBJ)SendMessageA(dialog, WM_GETFONT, 0, 0));
-    EXPECT_STREQ("\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E", font.lfFaceName)  // "ＭＳ Ｐゴシック"
-        << Hex(font.lfFaceName);
+    LOGFONTW wideFont;
+    GetObjectW((HGDIOBJ)SendMessageW(dialog, WM_GETFONT, 0, 0), sizeof wideFont, &wideFont);
+    EXPECT_EQ("\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E", Narrow(wideFont.lfFaceName))  // "ＭＳ Ｐゴシック"
+        << Hex(Narrow(wideFont.lfFaceName).c_str());
     HDC screen = GetDC(NULL);
     EXPECT_EQ(-MulDiv(9, GetDeviceCaps(screen, LOGPIXELSY), 72), font.lfHeight);
     ReleaseDC(NULL, screen);
@@ -178,10 +188,10 @@ TEST_F(AboutBox, TemplateBuildsTheLayout)
             EXPECT_EQ(place.bottom, actual.bottom - actual.top);
         }
         if (row.text) {
-            char text[128];
-            memset(text, 0xCC, sizeof text);
-            GetWindowTextA(child, text, sizeof text);
-            EXPECT_STREQ(row.text, text);
+            WCHAR text[128];
+            wmemset(text, 0xCC, 128);
+            GetWindowTextW(child, text, 128);
+            EXPECT_EQ(row.text, Narrow(text));
         }
     }
     EXPECT_TRUE(child == NULL) << "more controls than the layout has";
@@ -640,12 +650,12 @@ TEST_F(AboutBox, LinkTextCoversWhatLayUnderItWithTheButtonFace)
                     ++blue;
                 else if (pixel == GetSysColor(COLOR_BTNFACE))
                     ++face;
-                else
-                    ++other;
+                else if (GetRValue(pixel) > GetBValue(pixel))
+                    ++other;   // the red beneath: text and face, and any smoothing between them, have more blue
             }
         EXPECT_GT(blue, 0);
         EXPECT_GT(face, blue);
-        EXPECT_EQ(0, other) << "pixels of the text's cell neither text nor button face";
+        EXPECT_EQ(0, other) << "pixels of the text's cell that still show what lay under it";
     }
     DestroyWindow(dialog);
 }

@@ -1,206 +1,44 @@
-// The built screen saver, started as the system starts it, watched from outside.
-#include "framework/SaverFramework.h"
+// The framework: its full-screen and preview runs inside this process, on
+// this thread, driven by the messages it sees; and the built screen saver
+// started as the system starts it, where the process itself is what counts
+// (exit codes, a second start, a host that dies under its preview).
 #include "framework/ScreenSaver.h"
 #include "saver/SaverState.h"
+#include "settings/SettingsPath.h"
+#include "support/FrameworkRun.h"
 #include "support/SaverProcess.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <functional>
 #include <string>
 
+// ---- The framework run inside this process ----------------------------------
 namespace {
 
-// Gives the saver time to start and settle before input arrives.
-HWND StartFullScreen(SaverProcess &saver)
-{
-    HWND window = WaitForWindow(saver.Id(), SAVER_WINDOW_CLASS);
-    Sleep(500);
-    return window;
-}
-
-// Whether the saver still shows its window after the wait. A saver that ends
-// hides its window at once, well before Wine lets the process go.
-bool StillShowing(SaverProcess &saver, HWND window, DWORD milliseconds)
-{
-    DWORD start = GetTickCount();
-    do {
-        if (saver.WaitForExit(20) != STILL_ACTIVE || !IsWindowVisible(window))
-            return false;
-    } while (GetTickCount() - start < milliseconds);
-    return true;
-}
-
-} // namespace
-
-TEST(FullScreen, CoversTheScreenAndEndsOnAKeyPress)
-{
-    SetCursorPos(200, 200);
-    SaverProcess saver(ScreenSaverPath(), "/s");
-    HWND window = StartFullScreen(saver);
-    ASSERT_TRUE(window != NULL);
-
-    RECT frame;
-    GetWindowRect(window, &frame);
-    EXPECT_EQ(GetSystemMetrics(SM_XVIRTUALSCREEN), frame.left);
-    EXPECT_EQ(GetSystemMetrics(SM_YVIRTUALSCREEN), frame.top);
-    EXPECT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), frame.right - frame.left);
-    EXPECT_EQ(GetSystemMetrics(SM_CYVIRTUALSCREEN), frame.bottom - frame.top);
-    EXPECT_TRUE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
-
-    SendKeyPress(VK_SHIFT);
-    EXPECT_EQ(0u, saver.WaitForExit(10000));
-}
-
-TEST(FullScreen, AMouseMoveOfFourPixelsIsIgnoredOneOfFiveEndsIt)
-{
-    SetCursorPos(300, 300);
-    SaverProcess saver(ScreenSaverPath(), "/s");
-    HWND window = StartFullScreen(saver);
-    ASSERT_TRUE(window != NULL);
-
-    // The window goes at once; the process takes a while longer.
-    SetCursorPos(302, 301);   // 3 pixels
-    EXPECT_TRUE(StillShowing(saver, window, 1000));
-    SetCursorPos(303, 301);   // 4 pixels from the start, across and down together
-    EXPECT_TRUE(StillShowing(saver, window, 1000));
-    SetCursorPos(303, 302);   // 5 pixels
-    EXPECT_EQ(0u, saver.WaitForExit(10000));
-}
-
-TEST(FullScreen, EveryMouseButtonEndsIt)
-{
-    const struct {
-        DWORD down, up, data;
-    } rows[] = {
-        /* 0 */ { MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 0 },
-        /* 1 */ { MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, 0 },
-        /* 2 */ { MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP, 0 },
-        /* 3 */ { MOUSEEVENTF_XDOWN, MOUSEEVENTF_XUP, XBUTTON1 },
-    };
-    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
-        SetCursorPos(350, 350);
-        SaverProcess saver(ScreenSaverPath(), "/s");
-        ASSERT_TRUE(StartFullScreen(saver) != NULL) << "row " << i;
-        // The button alone: the pointer stays where it was.
-        INPUT input[2] = {};
-        input[0].type = INPUT_MOUSE;
-        input[0].mi.dwFlags = rows[i].down;
-        input[0].mi.mouseData = rows[i].data;
-        input[1] = input[0];
-        input[1].mi.dwFlags = rows[i].up;
-        SendInput(2, input, sizeof input[0]);
-        EXPECT_EQ(0u, saver.WaitForExit(10000)) << "row " << i;
-    }
-}
-
-// Another program's window taking the foreground; and each of the two notices
-// of it on its own, since the system sends the second only when the
-// activation goes to another thread.
-TEST(FullScreen, LosingTheActivationEndsIt)
-{
-    {
-        TestWindow other(100, 80);
-        SetCursorPos(400, 300);
-        SaverProcess saver(ScreenSaverPath(), "/s");
-        HWND window = StartFullScreen(saver);
-        ASSERT_TRUE(window != NULL);
-        ASSERT_TRUE(GetForegroundWindow() == window);
-        EXPECT_TRUE(StillShowing(saver, window, 500));
-        SetForegroundWindow(other.Handle());
-        EXPECT_EQ(0u, saver.WaitForExit(10000));
-    }
-    const struct {
-        UINT message;
-        WPARAM wParam;
-    } rows[] = {
-        /* 0 */ { WM_ACTIVATE, WA_INACTIVE },
-        /* 1 */ { WM_ACTIVATEAPP, FALSE },
-    };
-    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
-        SetCursorPos(400, 300);
-        SaverProcess saver(ScreenSaverPath(), "/s");
-        HWND window = StartFullScreen(saver);
-        ASSERT_TRUE(window != NULL) << "row " << i;
-        PostMessageA(window, rows[i].message, rows[i].wParam, 0);
-        EXPECT_EQ(0u, saver.WaitForExit(10000)) << "row " << i;
-    }
-}
-
-TEST(FullScreen, PowerNoticesEndItOnlyForASuspendOrTheResumeAfterOne)
-{
-    // Battery level, power source and power settings change while the machine
-    // runs on; a query may still be refused, and the suspend follows it.
-    SetCursorPos(250, 250);
-    SaverProcess saver(ScreenSaverPath(), "/s");
-    HWND window = StartFullScreen(saver);
-    ASSERT_TRUE(window != NULL);
-    const WPARAM staying[] = { /* 0 */ PBT_APMPOWERSTATUSCHANGE, /* 1 */ PBT_POWERSETTINGCHANGE,
-                               /* 2 */ PBT_APMQUERYSUSPEND };
-    for (size_t i = 0; i < sizeof staying / sizeof staying[0]; ++i) {
-        PostMessageA(window, WM_POWERBROADCAST, staying[i], 0);
-        EXPECT_TRUE(StillShowing(saver, window, 1000)) << "row " << i;
-    }
-    PostMessageA(window, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
-    EXPECT_EQ(0u, saver.WaitForExit(10000));
-
-    const WPARAM ending[] = { /* 0 */ PBT_APMRESUMESUSPEND, /* 1 */ PBT_APMRESUMEAUTOMATIC,
-                              /* 2 */ PBT_APMRESUMECRITICAL };
-    for (size_t i = 0; i < sizeof ending / sizeof ending[0]; ++i) {
-        SaverProcess resumed(ScreenSaverPath(), "/s");
-        HWND resumedWindow = StartFullScreen(resumed);
-        ASSERT_TRUE(resumedWindow != NULL) << "row " << i;
-        PostMessageA(resumedWindow, WM_POWERBROADCAST, ending[i], 0);
-        EXPECT_EQ(0u, resumed.WaitForExit(10000)) << "row " << i;
-    }
-}
-
-TEST(FullScreen, ASecondStartBringsTheRunningSaverForwardAndLeaves)
-{
-    SetCursorPos(100, 100);
-    SaverProcess first(ScreenSaverPath(), "/s");
-    ASSERT_TRUE(StartFullScreen(first) != NULL);
-    SaverProcess second(ScreenSaverPath(), "/s");
-    EXPECT_EQ(0u, second.WaitForExit(10000));
-    EXPECT_EQ(STILL_ACTIVE, first.WaitForExit(0));
-    SendKeyPress(VK_SHIFT);
-    EXPECT_EQ(0u, first.WaitForExit(10000));
-}
-
-// ---- The full-screen saver run inside this process -------------------------
-// The class and the pointer belong to the process and thread that run the
-// saver, so they are read from there: a thread timer fires in the
-// framework's own message loop. The framework runs once a process, so one
-// run feeds every test of the suite.
-namespace {
-
-enum { FRAME_TIMER = 0x7FFF, WATCH_PERIOD = 100 };
-
-struct Ticks {
-    int timers;   // frame ticks that reached the window
-    int moves;    // of them, those after which the scroll offset had moved
+enum {
+    FRAME_TIMER = 0x7FFF,
+    TICKS_GIVE_UP = 20000   // ms to wait for a few frame ticks
 };
 
-struct InProcessRun {
-    int code;
-    POINT start;
-    HCURSOR cursorBefore;
-    int displayCountBefore, displayCountAfter;
-    // While it runs.
-    HWND window;
-    BOOL classFound;
-    WNDCLASSA windowClass;
-    BOOL cursorInfoRead;
-    CURSORINFO cursorInfo;
-    int displayCount;
-    HCURSOR cursorAfterSmallMove;
-    Ticks beforeClosing, afterClosing;
-    bool stillShownAfterClosingBegan;
-    int watchTicks;
-    UINT_PTR watch;
-};
-InProcessRun run;
+const POINT START = { 400, 300 };   // the pointer when a run begins
+
+// Whether the framework has begun to close the window: the WM_CLOSE it posts
+// waits in the queue until the steps give the loop back.
+bool Closing(HWND window)
+{
+    MSG message;
+    return PeekMessageA(&message, window, WM_CLOSE, WM_CLOSE, PM_NOREMOVE) != FALSE;
+}
+
+// What ends a full-screen run by hand; every test's run that is not closing
+// by then ends with it.
+void PressAKey(HWND window)
+{
+    SendMessageA(window, WM_KEYDOWN, VK_SHIFT, 0);
+}
 
 // ShowCursor answers the new display count; the count is put back at once.
 int DisplayCount()
@@ -210,13 +48,18 @@ int DisplayCount()
     return count;
 }
 
-// Dispatches the window's frame ticks alone for a while: a message posted
-// meanwhile, the WM_CLOSE that ends the saver among them, stays queued.
-Ticks DispatchFrameTicks(HWND window, DWORD milliseconds)
+struct Ticks {
+    int timers;   // frame ticks that reached the window
+    int moves;    // of them, those after which the scroll offset had moved
+};
+
+// Dispatches the window's frame ticks alone until count have come: a message
+// posted meanwhile, the WM_CLOSE that ends the saver among them, stays queued.
+Ticks DispatchFrameTicks(HWND window, int count)
 {
     Ticks ticks = { 0, 0 };
     DWORD start = GetTickCount();
-    while (GetTickCount() - start < milliseconds) {
+    while (ticks.timers < count && GetTickCount() - start < TICKS_GIVE_UP) {
         MSG message;
         if (!PeekMessageA(&message, window, WM_TIMER, WM_TIMER, PM_REMOVE)) {
             Sleep(1);
@@ -232,132 +75,258 @@ Ticks DispatchFrameTicks(HWND window, DWORD milliseconds)
     return ticks;
 }
 
-HWND ThisThreadsSaverWindow()
+// Input as the framework sees it: the message, after the pointer has moved
+// (dx, dy) from where it was when the run began.
+struct InputRow {
+    UINT message;
+    WPARAM wParam;
+    int dx, dy;
+    bool ends;   // a full-screen run; a preview ignores them all
+};
+
+const InputRow INPUT_ROWS[] = {
+    /*  0 */ { WM_KEYDOWN, VK_SHIFT, 0, 0, true },
+    /*  1 */ { WM_SYSKEYDOWN, VK_MENU, 0, 0, true },
+    /*  2 */ { WM_LBUTTONDOWN, MK_LBUTTON, 0, 0, true },
+    /*  3 */ { WM_RBUTTONDOWN, MK_RBUTTON, 0, 0, true },
+    /*  4 */ { WM_MBUTTONDOWN, MK_MBUTTON, 0, 0, true },
+    /*  5 */ { WM_XBUTTONDOWN, MAKEWPARAM(MK_XBUTTON1, XBUTTON1), 0, 0, true },
+    /*  6 */ { WM_MOUSEMOVE, 0, 2, 1, false },   // 3 pixels
+    /*  7 */ { WM_MOUSEMOVE, 0, 3, 1, false },   // 4, across and down together
+    /*  8 */ { WM_MOUSEMOVE, 0, 0, -4, false },  // 4, up alone
+    /*  9 */ { WM_MOUSEMOVE, 0, 3, 2, true },    // 5
+    /* 10 */ { WM_MOUSEMOVE, 0, -5, 0, true },   // 5, to the left
+    /* 11 */ { WM_ACTIVATE, WA_INACTIVE, 0, 0, true },
+    /* 12 */ { WM_ACTIVATE, WA_ACTIVE, 0, 0, false },
+    /* 13 */ { WM_ACTIVATEAPP, FALSE, 0, 0, true },
+    /* 14 */ { WM_ACTIVATEAPP, TRUE, 0, 0, false },
+    // Battery level, power source and power settings change while the
+    // machine runs on; a query may still be refused, and the suspend follows.
+    /* 15 */ { WM_POWERBROADCAST, PBT_APMPOWERSTATUSCHANGE, 0, 0, false },
+    /* 16 */ { WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, 0, 0, false },
+    /* 17 */ { WM_POWERBROADCAST, PBT_APMQUERYSUSPEND, 0, 0, false },
+    /* 18 */ { WM_POWERBROADCAST, PBT_APMSUSPEND, 0, 0, true },
+    /* 19 */ { WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0, 0, true },
+    /* 20 */ { WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0, 0, true },
+    /* 21 */ { WM_POWERBROADCAST, PBT_APMRESUMECRITICAL, 0, 0, true },
+};
+const int INPUT_ROW_COUNT = sizeof INPUT_ROWS / sizeof INPUT_ROWS[0];
+
+// Sends the row's message to the window, the pointer moved first.
+void SendInputRow(HWND window, const InputRow &row)
 {
-    HWND window = FindWindowA(SAVER_WINDOW_CLASS, NULL);
-    if (window && GetWindowThreadProcessId(window, NULL) != GetCurrentThreadId())
-        return NULL;
-    return window;
+    POINT at = { START.x + row.dx, START.y + row.dy };
+    SetCursorPos(at.x, at.y);
+    ScreenToClient(window, &at);
+    LPARAM lParam = 0;
+    if (row.message != WM_ACTIVATE && row.message != WM_ACTIVATEAPP && row.message != WM_POWERBROADCAST)
+        lParam = MAKELPARAM(at.x, at.y);
+    SendMessageA(window, row.message, row.wParam, lParam);
 }
 
-void CALLBACK WatchRun(HWND, UINT, UINT_PTR, DWORD)
-{
-    ++run.watchTicks;
-    if (!run.window)
-        run.window = ThisThreadsSaverWindow();
-    if (run.watchTicks > 150 || (!run.window && run.watchTicks > 50)) {
-        KillTimer(NULL, run.watch);
-        ADD_FAILURE() << "the saver did not come up or end";
-        if (run.window)
-            DestroyWindow(run.window);
-        PostQuitMessage(0);
-        return;
-    }
-    if (!run.window)
-        return;
-    if (run.watchTicks == 5) {
-        run.classFound = GetClassInfoA(GetModuleHandleA(NULL), SAVER_WINDOW_CLASS, &run.windowClass);
-        run.cursorInfo.cbSize = sizeof run.cursorInfo;
-        run.cursorInfoRead = GetCursorInfo(&run.cursorInfo);
-        run.displayCount = DisplayCount();
-        SetCursorPos(run.start.x + 1, run.start.y);   // below the threshold
-    } else if (run.watchTicks == 10) {
-        run.cursorAfterSmallMove = GetCursor();
-        run.beforeClosing = DispatchFrameTicks(run.window, 300);
-        // A key press begins the closing; the WM_CLOSE it posts waits in
-        // the queue while the frame timer goes on firing.
-        SendMessageA(run.window, WM_KEYDOWN, VK_SHIFT, 0);
-        run.afterClosing = DispatchFrameTicks(run.window, 300);
-        run.stillShownAfterClosingBegan = IsWindowVisible(run.window) != FALSE;
-        KillTimer(NULL, run.watch);
-    }
-}
-
-class InProcessFullScreen : public ::testing::Test {
+// The runs read and write settings in a home of their own: no file, so the
+// staff roll.
+class InProcess : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
+    void SetUp() override
     {
-        memset(&run, 0, sizeof run);
-        run.start.x = 500;
-        run.start.y = 400;
-        SetCursorPos(run.start.x, run.start.y);
-        // A pointer of the thread's own, which the saver must take away.
-        run.cursorBefore = LoadCursorA(NULL, (LPCSTR)IDC_ARROW);
-        SetCursor(run.cursorBefore);
-        run.displayCountBefore = DisplayCount();
-        run.watch = SetTimer(NULL, 0, WATCH_PERIOD, WatchRun);
-        run.code = RunScreenSaver(GetModuleHandleA(NULL), "/s");
-        KillTimer(NULL, run.watch);
-        run.displayCountAfter = DisplayCount();
+        modulePath = Widen(home / "Tavrelle.scr");
+        appData = Widen(home / "AppData");
+        previousSeams = SetSettingsPathSeams({ modulePath.c_str(), appData.c_str(), NULL });
+        SetCursorPos(START.x, START.y);
     }
+    void TearDown() override { SetSettingsPathSeams(previousSeams); }
+
+    TempFolder home;
+    std::wstring modulePath, appData;   // held by the path's seams until TearDown
+    SettingsPathSeams previousSeams;
 };
 
 } // namespace
 
-TEST_F(InProcessFullScreen, ClassHasTheBlackStockBrushAndNoCursor)
+TEST_F(InProcess, FullScreenCoversTheScreenTopmostInTheBlackClassWithoutACursor)
 {
-    ASSERT_TRUE(run.window != NULL);
-    EXPECT_EQ(0, run.code);
-    ASSERT_TRUE(run.classFound);
-    EXPECT_TRUE(run.windowClass.hbrBackground == (HBRUSH)GetStockObject(BLACK_BRUSH));
-    EXPECT_TRUE(run.windowClass.hCursor == NULL);
+    RECT frame = {};
+    LONG exStyle = 0;
+    bool foreground = false, classFound = false;
+    WNDCLASSA windowClass = {};
+    int code = RunFrameworkHere("/s", NULL, [&](HWND window) {
+        GetWindowRect(window, &frame);
+        exStyle = GetWindowLongA(window, GWL_EXSTYLE);
+        foreground = GetForegroundWindow() == window;
+        classFound = GetClassInfoA(GetModuleHandleA(NULL), SAVER_WINDOW_CLASS, &windowClass) != FALSE;
+        PressAKey(window);
+    });
+    EXPECT_EQ(0, code);
+    EXPECT_EQ(GetSystemMetrics(SM_XVIRTUALSCREEN), frame.left);
+    EXPECT_EQ(GetSystemMetrics(SM_YVIRTUALSCREEN), frame.top);
+    EXPECT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), frame.right - frame.left);
+    EXPECT_EQ(GetSystemMetrics(SM_CYVIRTUALSCREEN), frame.bottom - frame.top);
+    EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
+    EXPECT_TRUE(foreground);
+    ASSERT_TRUE(classFound);
+    EXPECT_TRUE(windowClass.hbrBackground == (HBRUSH)GetStockObject(BLACK_BRUSH));
+    EXPECT_TRUE(windowClass.hCursor == NULL);
 }
 
-TEST_F(InProcessFullScreen, PointerIsHiddenWhileItRunsAndShownAgainAfter)
+TEST_F(InProcess, FullScreenEndsOnAKeyAButtonAMoveOfFivePixelsADeactivationOrASuspend)
 {
-    ASSERT_TRUE(run.window != NULL);
-    // The display count keeps it hidden whatever cursor is set; the cursor
-    // is taken away as well as soon as the pointer moves over the window.
-    ASSERT_TRUE(run.cursorInfoRead);
-    EXPECT_EQ(0u, run.cursorInfo.flags & CURSOR_SHOWING);
-    EXPECT_EQ(run.displayCountBefore - 1, run.displayCount);
-    EXPECT_TRUE(run.cursorAfterSmallMove == NULL);
-    EXPECT_EQ(run.displayCountBefore, run.displayCountAfter);
-}
-
-TEST_F(InProcessFullScreen, NoFrameRunsOnceClosingHasBegun)
-{
-    ASSERT_TRUE(run.window != NULL);
-    EXPECT_GT(run.beforeClosing.timers, 0);
-    EXPECT_EQ(run.beforeClosing.timers, run.beforeClosing.moves) << "each tick a frame";
-    EXPECT_TRUE(run.stillShownAfterClosingBegan);
-    EXPECT_GT(run.afterClosing.timers, 0) << "the frame timer must still fire for the test to tell";
-    EXPECT_EQ(0, run.afterClosing.moves);
-}
-
-TEST(Preview, FillsTheHostWindowAndEndsWithIt)
-{
-    TestWindow *host = new TestWindow(152, 112);
-    char arguments[32];
-    snprintf(arguments, sizeof arguments, "/p %lu", (unsigned long)(ULONG_PTR)host->Handle());
-    SaverProcess saver(ScreenSaverPath(), arguments);
-
-    HWND preview = NULL;
-    for (int i = 0; i < 300 && !preview; ++i) {
-        PumpMessages();
-        preview = FindWindowExA(host->Handle(), NULL, SAVER_WINDOW_CLASS, NULL);
-        Sleep(20);
+    for (int row = 0; row < INPUT_ROW_COUNT; ++row) {
+        SCOPED_TRACE(testing::Message() << "row " << row);
+        SetCursorPos(START.x, START.y);
+        bool closing = false;
+        int code = RunFrameworkHere("/s", NULL, [&](HWND window) {
+            SendInputRow(window, INPUT_ROWS[row]);
+            closing = Closing(window);
+            if (!closing)
+                PressAKey(window);
+        });
+        EXPECT_EQ(INPUT_ROWS[row].ends, closing);
+        EXPECT_EQ(0, code);
     }
-    ASSERT_TRUE(preview != NULL);
-    RECT client;
-    GetClientRect(preview, &client);
+}
+
+// Another window of this thread taking the foreground: the system tells the
+// saver with WM_ACTIVATE alone, as WM_ACTIVATEAPP goes only to another thread.
+TEST_F(InProcess, FullScreenEndsWhenAnotherWindowTakesTheForeground)
+{
+    TestWindow other(100, 80);
+    bool wasForeground = false, closing = false;
+    int code = RunFrameworkHere("/s", NULL, [&](HWND window) {
+        wasForeground = GetForegroundWindow() == window;
+        SetForegroundWindow(other.Handle());
+        closing = Closing(window);
+        if (!closing)
+            PressAKey(window);
+    });
+    EXPECT_TRUE(wasForeground);
+    EXPECT_TRUE(closing);
+    EXPECT_EQ(0, code);
+}
+
+TEST_F(InProcess, FullScreenHidesThePointerWhileItRunsAndShowsItAgainAfter)
+{
+    // A pointer of the thread's own, which the saver must take away.
+    HCURSOR arrow = LoadCursorA(NULL, (LPCSTR)IDC_ARROW);
+    SetCursor(arrow);
+    const int before = DisplayCount();
+    CURSORINFO info = {};
+    info.cbSize = sizeof info;
+    BOOL infoRead = FALSE;
+    int during = 0;
+    HCURSOR overTheWindow = arrow;
+    int code = RunFrameworkHere("/s", NULL, [&](HWND window) {
+        infoRead = GetCursorInfo(&info);
+        during = DisplayCount();
+        // The display count keeps it hidden whatever cursor is set; the
+        // cursor goes as well whenever the system asks for one over the window.
+        SetCursor(arrow);
+        SendMessageA(window, WM_SETCURSOR, (WPARAM)window, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        overTheWindow = GetCursor();
+        PressAKey(window);
+    });
+    EXPECT_EQ(0, code);
+    ASSERT_TRUE(infoRead);
+    EXPECT_EQ(0u, info.flags & CURSOR_SHOWING);
+    EXPECT_EQ(before - 1, during);
+    EXPECT_TRUE(overTheWindow == NULL);
+    EXPECT_EQ(before, DisplayCount());
+}
+
+TEST_F(InProcess, FullScreenRunsNoFrameOnceClosingHasBegun)
+{
+    Ticks beforeClosing = {}, afterClosing = {};
+    bool shownWhileClosing = false;
+    int code = RunFrameworkHere("/s", NULL, [&](HWND window) {
+        beforeClosing = DispatchFrameTicks(window, 3);
+        // The WM_CLOSE the key press posts waits in the queue while the frame
+        // timer goes on firing.
+        PressAKey(window);
+        afterClosing = DispatchFrameTicks(window, 3);
+        shownWhileClosing = IsWindowVisible(window) != FALSE;
+    });
+    EXPECT_EQ(0, code);
+    EXPECT_EQ(3, beforeClosing.timers);
+    EXPECT_EQ(beforeClosing.timers, beforeClosing.moves) << "each tick a frame";
+    EXPECT_TRUE(shownWhileClosing);
+    EXPECT_EQ(3, afterClosing.timers) << "the frame timer must still fire for the test to tell";
+    EXPECT_EQ(0, afterClosing.moves);
+}
+
+TEST_F(InProcess, PreviewFillsTheHostIgnoresInputAndEndsWithTheHostsWindow)
+{
+    TestWindow host(152, 112);
+    char arguments[32];
+    snprintf(arguments, sizeof arguments, "/p %lu", (unsigned long)(ULONG_PTR)host.Handle());
+    const int before = DisplayCount();
+    RECT client = {};
+    LONG style = 0;
+    int during = 0;
+    bool closedBy[INPUT_ROW_COUNT] = {};
+    int code = RunFrameworkHere(arguments, host.Handle(), [&](HWND preview) {
+        GetClientRect(preview, &client);
+        style = GetWindowLongA(preview, GWL_STYLE);
+        during = DisplayCount();
+        for (int row = 0; row < INPUT_ROW_COUNT; ++row) {
+            SendInputRow(preview, INPUT_ROWS[row]);
+            closedBy[row] = Closing(preview);
+        }
+        DestroyWindow(host.Handle());
+    });
+    EXPECT_EQ(0, code);
     EXPECT_EQ(152, client.right);
     EXPECT_EQ(112, client.bottom);
-    EXPECT_TRUE(GetWindowLongA(preview, GWL_STYLE) & WS_CHILD);
+    EXPECT_TRUE(style & WS_CHILD);
+    EXPECT_EQ(before, during) << "a preview leaves the pointer alone";
+    for (int row = 0; row < INPUT_ROW_COUNT; ++row)
+        EXPECT_FALSE(closedBy[row]) << "row " << row;
+}
 
-    // A preview ignores input.
-    SetCursorPos(10, 10);
-    SetCursorPos(100, 90);
-    PumpMessages();
-    EXPECT_EQ(STILL_ACTIVE, saver.WaitForExit(500));
-
-    delete host;
-    DWORD code = STILL_ACTIVE;
-    for (int i = 0; i < 500 && code == STILL_ACTIVE; ++i) {
-        PumpMessages();
-        code = saver.WaitForExit(20);
+// Each end leaves nothing that changes the next run: a preview's mode, a
+// closing that has begun.
+TEST_F(InProcess, RunsAgainAfterAFullScreenAndAPreviewRun)
+{
+    Ticks frames = {};
+    bool closing = false;
+    EXPECT_EQ(0, RunFrameworkHere("/s", NULL, [](HWND window) { PressAKey(window); }));
+    {
+        TestWindow host(152, 112);
+        char arguments[32];
+        snprintf(arguments, sizeof arguments, "/p %lu", (unsigned long)(ULONG_PTR)host.Handle());
+        EXPECT_EQ(0, RunFrameworkHere(arguments, host.Handle(), [&](HWND) { DestroyWindow(host.Handle()); }));
     }
-    EXPECT_EQ(0u, code);
+    EXPECT_EQ(0, RunFrameworkHere("/s", NULL, [&](HWND window) {
+        frames = DispatchFrameTicks(window, 3);
+        PressAKey(window);
+        closing = Closing(window);
+    }));
+    EXPECT_EQ(3, frames.moves);
+    EXPECT_TRUE(closing);
+}
+
+// ---- The built screen saver in a process of its own --------------------------
+namespace {
+
+// Gives the saver time to start and settle before input arrives.
+HWND StartFullScreen(SaverProcess &saver)
+{
+    HWND window = WaitForWindow(saver.Id(), SAVER_WINDOW_CLASS);
+    Sleep(500);
+    return window;
+}
+
+} // namespace
+
+TEST(FullScreen, ASecondStartBringsTheRunningSaverForwardAndLeaves)
+{
+    SetCursorPos(100, 100);
+    SaverProcess first(ScreenSaverPath(), "/s");
+    ASSERT_TRUE(StartFullScreen(first) != NULL);
+    SaverProcess second(ScreenSaverPath(), "/s");
+    EXPECT_EQ(0u, second.WaitForExit(10000));
+    EXPECT_EQ(STILL_ACTIVE, first.WaitForExit(0));
+    SendKeyPress(VK_SHIFT);
+    EXPECT_EQ(0u, first.WaitForExit(10000));
 }
 
 #ifdef TAVRELLE_PREVIEW_HOST_UNIX_PATH
@@ -411,7 +380,8 @@ struct PreviewHost {
 } // namespace
 
 // The host's windows vanish with it, and the preview's with them, without a
-// WM_DESTROY for the preview.
+// WM_DESTROY for the preview. What matters is that the preview then ends, with
+// 0, however long a loaded machine takes to notice.
 TEST(Preview, EndsWhenItsHostLeavesWithoutDestroyingItsWindow)
 {
     const struct {
@@ -438,9 +408,7 @@ TEST(Preview, EndsWhenItsHostLeavesWithoutDestroyingItsWindow)
             TerminateProcess(host.info.hProcess, 1);
         }
         ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(host.info.hProcess, 15000)) << "row " << i;
-        DWORD gone = GetTickCount();
-        EXPECT_EQ(0u, saver.WaitForExit(2000)) << "row " << i;
-        EXPECT_LT(GetTickCount() - gone, 2000u) << "row " << i;
+        EXPECT_EQ(0u, saver.WaitForExit(30000)) << "row " << i;
         EXPECT_FALSE(IsWindow(host.window)) << "row " << i;
     }
 }

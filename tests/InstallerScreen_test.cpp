@@ -216,7 +216,7 @@ void SilentUninstall()
     Sleep(500);
 }
 
-BOOL RefusesEveryWrite(const char *)
+BOOL RefusesEveryWrite(const WCHAR *)
 {
     return FALSE;
 }
@@ -305,7 +305,8 @@ bool IsAscii(const std::wstring &text)
     return true;
 }
 
-std::string Narrow(const std::wstring &text)
+// For failure messages: ASCII as it is, anything else a '?'.
+std::string Printable(const std::wstring &text)
 {
     std::string bytes;
     for (wchar_t c : text)
@@ -479,9 +480,8 @@ TEST_F(Setup, InstalledSaverRunsAndKeepsItsSettingsWhereTheStoreSays)
     // as its own tests do), the installed saver's settings go to the per-user
     // file and the one beside stays as it was.
     WriteBytes(BesideSettings(), "[SYSTEM]\r\nSCROLL_SPEED=200\r\n");
-    const std::string installed = InstalledSaver();
-    const SettingsHome home = { installed.c_str(), NULL, RefusesEveryWrite };
-    SetSettingsHome(&home);
+    const std::wstring installed = Widen(InstalledSaver());
+    SettingsPathSeams previousSeams = SetSettingsPathSeams({ installed.c_str(), NULL, RefusesEveryWrite });
     {
         TestWindow window(200, 100);
         InitSaver(window.Handle());
@@ -490,7 +490,7 @@ TEST_F(Setup, InstalledSaverRunsAndKeepsItsSettingsWhereTheStoreSays)
         EXPECT_TRUE(SaveSettings(SaveOntoCurrentFile));
         FreeSaver();
     }
-    SetSettingsHome(NULL);
+    SetSettingsPathSeams(previousSeams);
     EXPECT_EQ("[SYSTEM]\r\nSCROLL_SPEED=200\r\n", ReadBytes(BesideSettings()));
     ASSERT_TRUE(Exists(PerUserSettings()));
     EXPECT_NE(std::string::npos, ReadBytes(PerUserSettings()).find("\r\nSCROLL_SPEED=150\r\n"));
@@ -572,18 +572,18 @@ TEST_F(Setup, WizardSpeaksTheUsersLanguageAndNamesTodaysScreenSaverSettings)
             break;
         Sleep(50);
     } while (GetTickCount() - start < 30000);
-    EXPECT_TRUE(Contains(welcome, Texts().screenSaverList)) << Narrow(welcome);
+    EXPECT_TRUE(Contains(welcome, Texts().screenSaverList)) << Printable(welcome);
     EXPECT_FALSE(Contains(welcome, L"画面のプロパティ"));
     if (!JapaneseSystem())
-        EXPECT_TRUE(IsAscii(welcome)) << Narrow(welcome);
+        EXPECT_TRUE(IsAscii(welcome)) << Printable(welcome);
 
     PostMessageA(wizard, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(wizard, IDOK));
     HWND box = WaitForFinishPage(wizard);
     ASSERT_TRUE(box != NULL) << "no finish page";
-    EXPECT_TRUE(WindowTextW(box) == Texts().makeCurrentBox) << Narrow(WindowTextW(box));
+    EXPECT_TRUE(WindowTextW(box) == Texts().makeCurrentBox) << Printable(WindowTextW(box));
     const std::wstring finish = ControlTexts(wizard);
     if (!JapaneseSystem())
-        EXPECT_TRUE(IsAscii(finish)) << Narrow(finish);
+        EXPECT_TRUE(IsAscii(finish)) << Printable(finish);
     SendMessageA(box, BM_SETCHECK, BST_UNCHECKED, 0);
     PostMessageA(wizard, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(wizard, IDOK));
     EXPECT_EQ(0u, setup.WaitForExit(30000));
@@ -702,9 +702,9 @@ TEST_F(Setup, UninstallerAsksInTheUsersLanguage)
             break;
         Sleep(50);
     } while (GetTickCount() - start < 30000);
-    EXPECT_TRUE(Contains(texts, Texts().removeText)) << Narrow(texts);
+    EXPECT_TRUE(Contains(texts, Texts().removeText)) << Printable(texts);
     if (!JapaneseSystem())
-        EXPECT_TRUE(IsAscii(texts)) << Narrow(texts);
+        EXPECT_TRUE(IsAscii(texts)) << Printable(texts);
 
     // Its button uninstalls; the entry goes last, and then the page waits to be closed.
     PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(window, IDOK));

@@ -1,83 +1,96 @@
 // The preview as the display settings show it: the framework run in this
-// process on a thread of its own, its child window in a host window of the
-// test's. (Under Wine a child window of another process is not shown on the
-// screen at all, so the drawing can only be seen from inside one process.)
-#include "framework/SaverFramework.h"
+// process, on this thread, its child window in a host window of the test's.
+// (Under Wine a child window of another process is not shown on the screen
+// at all, so the drawing can only be seen from inside one process.)
+#include "settings/SettingsPath.h"
+#include "support/FrameworkRun.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <process.h>
 #include <stdio.h>
+#include <string>
 
 namespace {
 
-struct PreviewRun {
-    char arguments[32];
-    int code;
-};
-
-unsigned __stdcall RunPreview(void *data)
+// The brightest green of the shot's green pixels: text edges blend the
+// colour with black, so none is brighter than the colour the text is drawn in.
+int BrightestGreen(const Screenshot &shot)
 {
-    PreviewRun *run = (PreviewRun *)data;
-    run->code = RunScreenSaver(GetModuleHandleA(NULL), run->arguments);
-    return 0;
+    int brightest = 0;
+    for (int y = shot.top; y < shot.top + shot.height; ++y)
+        for (int x = shot.left; x < shot.left + shot.width; ++x) {
+            int green = (int)((shot.At(x, y) >> 8) & 0xFF);
+            if (shot.Green(x, y) && green > brightest)
+                brightest = green;
+        }
+    return brightest;
 }
 
-// Dispatches this thread's messages for the given time.
-void PumpFor(DWORD milliseconds)
-{
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < milliseconds) {
-        MSG message;
-        while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE))
-            DispatchMessageA(&message);
-        Sleep(5);
-    }
-}
+// A dimmer green than the built-in one, so that the scroller's text and the
+// staff roll's tell themselves apart on the screen.
+const int USER_GREEN = 0x90;
 
 } // namespace
 
-// No settings file: the staff roll, green on black, rises in the host's window.
 TEST(PreviewScreen, DrawsRisingTextInItsHostUntilTheHostGoes)
 {
-    TestWindow *host = new TestWindow(152, 112);
-    PreviewRun run = {};
-    snprintf(run.arguments, sizeof run.arguments, "/p %lu", (unsigned long)(ULONG_PTR)host->Handle());
-    HANDLE thread = (HANDLE)_beginthreadex(NULL, 0, RunPreview, &run, 0, NULL);
-    ASSERT_TRUE(thread != NULL);
-
-    RECT area = { 0, 0, 152, 112 };
-    MapWindowPoints(host->Handle(), NULL, (POINT *)&area, 2);
-    Screenshot first = {};
-    bool green = false;
-    for (int i = 0; i < 100 && !green; ++i) {
-        PumpFor(100);
-        first = TakeScreenshot(area);
-        green = first.AnyGreen(area);
-    }
-    // Not an assertion: the preview's thread uses run until it ends, so the
-    // host goes and the thread is waited for whatever was seen.
-    EXPECT_TRUE(green) << "nothing drawn in the host within 10 s";
-    if (green) {
-        EXPECT_TRUE(FindWindowExA(host->Handle(), NULL, NULL, NULL) != NULL);
-        // Two pixels every 50 ms at full pace; a loaded machine takes longer.
-        Rise rise = { 0, 0.0 };
-        for (int i = 0; i < 100 && rise.pixels < 20; ++i) {
-            PumpFor(100);
-            rise = FindRise(first, TakeScreenshot(area));
+    const struct {
+        bool library;    // a settings file naming a folder of one short file
+        int brightest;   // the green the text is drawn in
+    } rows[] = {
+        /* 0 */ { false, 0xFF },        // no settings file: the staff roll, in the built-in green
+        /* 1 */ { true, USER_GREEN },   // the scroller, in the settings' colour
+    };
+    for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
+        SCOPED_TRACE(testing::Message() << "row " << row);
+        TempFolder home;
+        std::wstring modulePath = Widen(home / "Tavrelle.scr"), appData = Widen(home / "AppData");
+        if (rows[row].library) {
+            MakeFolder(home / "texts");
+            WriteBytes(home / "texts\\a.txt", "HHHH HHHH\r\nWWWW\r\nHHHHHHHH\r\n");
+            char colour[16];
+            snprintf(colour, sizeof colour, "%d", USER_GREEN << 8);
+            WriteBytes(home / "Tavrelle.ini",
+                       "[SYSTEM]\r\nTEXT_FOLDER=" + (home / "texts") +
+                           "\r\nDISPLAY_FILE_KIND=0\r\nSCROLL_SPEED=150\r\n"
+                           "[FONT]\r\nLF_FACENAME=MS Gothic\r\nLF_HEIGHT=-14\r\nLF_RGBCOLORS=" + colour + "\r\n");
         }
+        SettingsPathSeams previousSeams = SetSettingsPathSeams({ modulePath.c_str(), appData.c_str(), NULL });
+
+        TestWindow host(152, 112);
+        char arguments[32];
+        snprintf(arguments, sizeof arguments, "/p %lu", (unsigned long)(ULONG_PTR)host.Handle());
+        RECT area = { 0, 0, 152, 112 };
+        MapWindowPoints(host.Handle(), NULL, (POINT *)&area, 2);
+        Screenshot first = {}, later = {};
+        bool green = false, inTheHost = false;
+        Rise rise = { 0, 0.0 };
+        int code = RunFrameworkHere(arguments, host.Handle(), [&](HWND preview) {
+            inTheHost = GetParent(preview) == host.Handle();
+            for (int i = 0; i < 100 && !green; ++i) {
+                PumpWithinRun(100);
+                first = TakeScreenshot(area);
+                green = first.AnyGreen(area);
+            }
+            // A loaded machine draws fewer frames, not other ones.
+            later = first;
+            for (int i = 0; green && i < 100 && rise.pixels < 20; ++i) {
+                PumpWithinRun(100);
+                later = TakeScreenshot(area);
+                rise = FindRise(first, later);
+            }
+            DestroyWindow(host.Handle());   // the preview ends with its host's window
+        });
+        EXPECT_EQ(0, code);
+        SetSettingsPathSeams(previousSeams);
+        EXPECT_TRUE(inTheHost);
+        ASSERT_TRUE(green) << "nothing drawn in the host within 10 s";
         EXPECT_GE(rise.pixels, 20) << "match " << rise.match;
         EXPECT_GE(rise.match, 0.8) << "risen by " << rise.pixels;
+        first.Save("PreviewScreen-row" + std::to_string(row) + "-1.bmp");
+        later.Save("PreviewScreen-row" + std::to_string(row) + "-2.bmp");
+        EXPECT_EQ(rows[row].brightest, BrightestGreen(first));
+        EXPECT_EQ(rows[row].brightest, BrightestGreen(later));
     }
-
-    delete host;   // the preview ends with its host's window
-    DWORD waited = WAIT_TIMEOUT;
-    for (int i = 0; i < 100 && waited == WAIT_TIMEOUT; ++i) {
-        PumpFor(50);
-        waited = WaitForSingleObject(thread, 0);
-    }
-    EXPECT_EQ(WAIT_OBJECT_0, waited) << "the preview outlived its host";
-    EXPECT_EQ(0, run.code);
-    CloseHandle(thread);
 }

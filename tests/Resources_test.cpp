@@ -1,6 +1,7 @@
 // The resources every screen saver must carry, read back as the system reads them.
 #include "resources/resource.h"
 #include "support/DialogTemplate.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -49,38 +50,119 @@ static INT_PTR CALLBACK InertDialogProc(HWND, UINT, WPARAM, LPARAM)
     return FALSE;
 }
 
-TEST(Resources, JapaneseTextsReadBackAsCodePage932)
+namespace {
+
+std::wstring TextOf(HWND window)
 {
-    // The caption of the settings dialog, "Tavrelleの設定".
-    HWND dialog = CreateDialogParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_SETTINGS), NULL,
-                                     InertDialogProc, 0);
-    ASSERT_TRUE(dialog != NULL);
-    char caption[64] = "";
-    GetWindowTextA(dialog, caption, sizeof caption);
-    EXPECT_STREQ("Tavrelle\x82\xCC\x90\xDD\x92\xE8", caption);
-    // Labels with double-byte characters; the 0x5C second byte of 表 must survive.
-    const char *labels[] = {
-        /* 0 */ "\x8C\x9F\x8D\xF5\x83\x74\x83\x40\x83\x43\x83\x8B\x90\x94",   // "検索ファイル数"
-        /* 1 */ "\x95\x5C\x8E\xA6\x8F\x87\x94\xD4",                               // "表示順番"
-    };
-    for (size_t i = 0; i < sizeof labels / sizeof labels[0]; ++i) {
-        bool found = false;
-        std::string seen;
-        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-            char label[64] = "";
-            GetWindowTextA(child, label, sizeof label);
-            if (strcmp(label, labels[i]) == 0)
-                found = true;
-            for (const unsigned char *p = (const unsigned char *)label; *p; ++p) {
-                char hex[4];
-                snprintf(hex, sizeof hex, "%02X ", *p);
-                seen += hex;
-            }
-            seen += "| ";
-        }
-        EXPECT_TRUE(found) << "row " << i << ", labels: " << seen;
-    }
+    WCHAR text[256] = L"";
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
+// Every text of a dialog made from the template of that language: the
+// caption, then each control's.
+std::vector<std::wstring> DialogTexts(int id, LANGID language)
+{
+    std::vector<std::wstring> texts;
+    HWND dialog = CreateDialogIndirectParamW(GetModuleHandleA(NULL), DialogResource(id, language), NULL,
+                                             InertDialogProc, 0);
+    if (!dialog)
+        return texts;
+    texts.push_back(TextOf(dialog));
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        texts.push_back(TextOf(child));
     DestroyWindow(dialog);
+    return texts;
+}
+
+bool Holds(const std::vector<std::wstring> &texts, const std::wstring &text)
+{
+    for (const std::wstring &t : texts)
+        if (t == text)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// Read with the W functions, the texts are the same on every system.
+TEST(Resources, EachLanguageReadsBackAsItsOwnTexts)
+{
+    std::vector<std::wstring> japanese = DialogTexts(IDD_SETTINGS, JAPANESE_RESOURCES);
+    ASSERT_FALSE(japanese.empty());
+    EXPECT_EQ(L"Tavrelleの設定", japanese[0]);
+    EXPECT_TRUE(Holds(japanese, L"検索ファイル数"));
+    EXPECT_TRUE(Holds(japanese, L"表示順番"));   // 表 is 95 5C in code page 932
+    EXPECT_TRUE(Holds(japanese, L"ｷｬﾝｾﾙ"));
+    EXPECT_EQ(L"バージョン情報(Tavrelle)", DialogTexts(IDD_ABOUT, JAPANESE_RESOURCES).at(0));
+
+    const int dialogs[] = { IDD_SETTINGS, IDD_ABOUT };
+    for (int id : dialogs) {
+        std::vector<std::wstring> english = DialogTexts(id, ENGLISH_RESOURCES);
+        ASSERT_FALSE(english.empty()) << "dialog " << id;
+        for (size_t i = 0; i < english.size(); ++i)
+            for (wchar_t c : english[i][0] == 0xFFFF ? std::wstring() : english[i])   // an icon's ordinal
+                EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "dialog " << id << ", text " << i << ": " << Narrow(english[i]);
+    }
+    EXPECT_EQ(L"Tavrelle Settings", DialogTexts(IDD_SETTINGS, ENGLISH_RESOURCES).at(0));
+    EXPECT_EQ(L"About Tavrelle", DialogTexts(IDD_ABOUT, ENGLISH_RESOURCES).at(0));
+}
+
+namespace {
+
+// How much wider than its text a control must be: the frame of a push
+// button, the box of a check box, the inset of a group box's caption.
+int Room(HWND control)
+{
+    WCHAR className[32] = L"";
+    GetClassNameW(control, className, 32);
+    if (lstrcmpiW(className, L"Button") != 0)
+        return 0;
+    switch (GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK) {
+    case BS_AUTOCHECKBOX:
+    case BS_CHECKBOX:
+        return GetSystemMetrics(SM_CXMENUCHECK) + 4;
+    case BS_GROUPBOX:
+        return 16;
+    default:
+        return 2 * (GetSystemMetrics(SM_CXEDGE) + 2);
+    }
+}
+
+} // namespace
+
+// The English texts are the ones a translation could have made too long:
+// each must fit its control in the dialog's font. (The Japanese templates
+// are kept exactly as they are.)
+TEST(Resources, EveryEnglishLabelFitsItsControl)
+{
+    const int dialogs[] = { IDD_SETTINGS, IDD_ABOUT };
+    for (int id : dialogs) {
+        HWND dialog = CreateDialogIndirectParamW(GetModuleHandleA(NULL), DialogResource(id, ENGLISH_RESOURCES),
+                                                 NULL, InertDialogProc, 0);
+        ASSERT_TRUE(dialog != NULL) << "dialog " << id;
+        int row = 0;
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT), ++row) {
+            std::wstring text = TextOf(child);
+            WCHAR className[32] = L"";
+            GetClassNameW(child, className, 32);
+            if (text.empty() || text[0] == 0xFFFF || lstrcmpiW(className, L"Edit") == 0 ||
+                lstrcmpiW(className, L"ComboBox") == 0)
+                continue;
+            HDC dc = GetDC(child);
+            HGDIOBJ previous = SelectObject(dc, (HGDIOBJ)SendMessageW(child, WM_GETFONT, 0, 0));
+            SIZE extent = { 0, 0 };
+            GetTextExtentPoint32W(dc, text.c_str(), (int)text.size(), &extent);
+            SelectObject(dc, previous);
+            ReleaseDC(child, dc);
+            RECT client;
+            GetClientRect(child, &client);
+            EXPECT_LE(extent.cx + Room(child), client.right) << "dialog " << id << ", control " << row + 1 << ": "
+                                                              << Narrow(text);
+            EXPECT_LE(extent.cy, client.bottom) << "dialog " << id << ", control " << row + 1 << ": " << Narrow(text);
+        }
+        DestroyWindow(dialog);
+    }
 }
 
 namespace {
@@ -160,9 +242,11 @@ TEST(Resources, DialogTemplatesHoldEveryStyleWordAsTheTableHasIt)
         { IDD_SETTINGS, SETTINGS_CONTROLS, sizeof SETTINGS_CONTROLS / sizeof SETTINGS_CONTROLS[0] },
         { IDD_ABOUT, ABOUT_CONTROLS, sizeof ABOUT_CONTROLS / sizeof ABOUT_CONTROLS[0] },
     };
+    const LANGID languages[] = { JAPANESE_RESOURCES, ENGLISH_RESOURCES };
+    for (LANGID language : languages)
     for (const auto &want : dialogs) {
-        SCOPED_TRACE(testing::Message() << "dialog " << want.id);
-        DialogTemplate dialog = ReadDialogTemplate(want.id);
+        SCOPED_TRACE(testing::Message() << "dialog " << want.id << ", language " << std::hex << language);
+        DialogTemplate dialog = ReadDialogTemplate(want.id, language);
         EXPECT_EQ(DIALOG, dialog.style) << std::hex << dialog.style;
         EXPECT_EQ(0u, dialog.exStyle) << std::hex << dialog.exStyle;
         ASSERT_EQ(want.count, dialog.controls.size());

@@ -362,10 +362,11 @@ TEST(ScreenSaverProc, CreatesTheRecordTicksByTheFrameTimerAndFreesOnDestroy)
     MSG stale;
     while (PeekMessageA(&stale, NULL, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
+    // The framework posts the quit message that ends its loop; the program's
+    // WM_DESTROY posts none of its own.
     DestroyWindow(handle);
     MSG quit;
-    ASSERT_TRUE(PeekMessageA(&quit, NULL, WM_QUIT, WM_QUIT, PM_REMOVE));
-    EXPECT_EQ(0u, quit.wParam);
+    EXPECT_FALSE(PeekMessageA(&quit, NULL, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(0u, GetObjectType(memoryDC));
     EXPECT_EQ(0u, GetObjectType(surface));
     delete window;

@@ -12,9 +12,8 @@
 TEST(SettingsDialogScreen, KeyboardStartsOnTheOrderList)
 {
     TempFolder home;
-    std::string modulePath = home / "Tavrelle.scr", appData = home / "AppData";
-    SettingsHome settingsHome = { modulePath.c_str(), appData.c_str(), NULL };
-    SetSettingsHome(&settingsHome);
+    std::wstring modulePath = Widen(home / "Tavrelle.scr"), appData = Widen(home / "AppData");
+    SettingsPathSeams previousSeams = SetSettingsPathSeams({ modulePath.c_str(), appData.c_str(), NULL });
 
     HWND dialog = CreateDialogParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_SETTINGS), NULL,
                                      ScreenSaverConfigureDialog, 0);
@@ -28,5 +27,5 @@ TEST(SettingsDialogScreen, KeyboardStartsOnTheOrderList)
 
     DestroyWindow(dialog);
     FreeSaver();
-    SetSettingsHome(NULL);
+    SetSettingsPathSeams(previousSeams);
 }

@@ -1,10 +1,12 @@
 // The settings dialog, driven as the framework shows it: modal, from the real
 // template, over a settings file in a folder of the test's own.
 #include "framework/ScreenSaver.h"
+#include "framework/UiLanguage.h"
 #include "resources/resource.h"
 #include "saver/SaverWindow.h"
 #include "settings/FolderPicker.h"
 #include "settings/SettingsDialog.h"
+#include "settings/SettingsFile.h"
 #include "settings/SettingsPath.h"
 #include "settings/SettingsStore.h"
 #include "support/DialogTemplate.h"
@@ -183,8 +185,7 @@ INT_PTR RunSettingsDialog(const std::function<void(HWND)> &script, bool endsLate
     }, 0, 0, false, NULL, WATCH_GIVE_UP, true };
     watch.timer = SetTimer(NULL, 0, WATCH_PERIOD, WatchTick);
     watches.push_back(&watch);
-    INT_PTR result = DialogBoxParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_SETTINGS),
-                                     NULL, ScreenSaverConfigureDialog, 0);
+    INT_PTR result = UiDialogBox(GetModuleHandleA(NULL), IDD_SETTINGS, NULL, ScreenSaverConfigureDialog, 0);
     if (watch.timer)
         KillTimer(NULL, watch.timer);
     if (fallback)
@@ -219,19 +220,32 @@ int Checked(HWND dialog, int id)
     return (int)SendDlgItemMessageA(dialog, id, BM_GETCHECK, 0, 0);
 }
 
+// Texts are read with the wide functions and given as code page 932, as the
+// tests' literals are, whatever the system's code page.
 std::string Text(HWND window)
 {
-    char text[1024] = "";
-    GetWindowTextA(window, text, sizeof text);
-    return text;
+    WCHAR text[1024] = L"";
+    GetWindowTextW(window, text, 1024);
+    return Narrow(text);
 }
 
 std::string ItemText(HWND dialog, int id, int index)
 {
-    char text[256] = "";
-    if (SendDlgItemMessageA(dialog, id, CB_GETLBTEXTLEN, (WPARAM)index, 0) < (LRESULT)sizeof text)
-        SendDlgItemMessageA(dialog, id, CB_GETLBTEXT, (WPARAM)index, (LPARAM)text);
-    return text;
+    WCHAR text[256] = L"";
+    if (SendDlgItemMessageW(dialog, id, CB_GETLBTEXTLEN, (WPARAM)index, 0) < 256)
+        SendDlgItemMessageW(dialog, id, CB_GETLBTEXT, (WPARAM)index, (LPARAM)text);
+    return Narrow(text);
+}
+
+// The Japanese text where the user's language is Japanese, else the string
+// table's English one.
+std::string InUsersLanguage(const char *japanese, UINT id)
+{
+    if (UiLanguage() == MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT))
+        return japanese;
+    WCHAR text[512] = L"";
+    LoadUiString(GetModuleHandleW(NULL), id, text, 512);
+    return Narrow(text);
 }
 
 // Every text a window and its children show, one per line.
@@ -275,32 +289,39 @@ protected:
         modulePath = home / "Tavrelle.scr";
         appData = home / "AppData";   // no per-user file: the file beside the module is used
         iniPath = home / "Tavrelle.ini";
-        settingsHome.modulePath = modulePath.c_str();
-        settingsHome.appDataFolder = appData.c_str();
-        settingsHome.canWriteOrCreate = NULL;
-        SetSettingsHome(&settingsHome);
+        wideModulePath = Widen(modulePath);
+        wideAppData = Widen(appData);
+        previousPathSeams = SetSettingsPathSeams({ wideModulePath.c_str(), wideAppData.c_str(), NULL });
+        previousDialogSeams = SetSettingsDialogSeams({ NULL, NULL });
     }
     void TearDown() override
     {
-        SetSettingsHome(NULL);
-        fontChooser = ChooseFontA;
-        settingsSaver = SaveSettings;
+        SetSettingsPathSeams(previousPathSeams);
+        SetSettingsDialogSeams(previousDialogSeams);
     }
 
+    // What the file holds, read as the store reads it: the same on every
+    // system, whatever its code page.
     int Stored(const char *section, const char *key)
     {
-        return (int)GetPrivateProfileIntA(section, key, -12345, iniPath.c_str());
+        std::string text = StoredText(section, key);
+        return text == "(missing)" ? -12345 : atoi(text.c_str());
     }
     std::string StoredText(const char *section, const char *key)
     {
-        char text[300] = "";
-        GetPrivateProfileStringA(section, key, "(missing)", text, sizeof text, iniPath.c_str());
-        return text;
+        SettingsText file = {};
+        WCHAR value[300] = L"";
+        BOOL found = ReadSettingsText(Widen(iniPath).c_str(), &file) == SETTINGS_READ &&
+                     FindSettingsValue(&file, Widen(section).c_str(), Widen(key).c_str(), value, 300);
+        FreeSettingsText(&file);
+        return found ? Narrow(value) : "(missing)";
     }
 
     TempFolder home;
     std::string modulePath, appData, iniPath;
-    SettingsHome settingsHome;   // held by the store until TearDown
+    std::wstring wideModulePath, wideAppData;   // held by the path's seams until TearDown
+    SettingsPathSeams previousPathSeams;
+    SettingsDialogSeams previousDialogSeams;
 };
 
 // A file with a value of every kind away from its default, and lines of
@@ -448,7 +469,7 @@ TEST(SettingsDialogTemplate, DialogIsTheJapaneseCentredModalPopup)
     EXPECT_TRUE(FindResourceExA(module, MAKEINTRESOURCEA(5), MAKEINTRESOURCEA(IDD_SETTINGS),
                                 MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT)) != NULL);
 
-    HWND dialog = CreateDialogParamA(module, MAKEINTRESOURCEA(IDD_SETTINGS), NULL, InertDialogProc, 0);
+    HWND dialog = CreateDialogIndirectParamW(module, DialogResource(IDD_SETTINGS, JAPANESE_RESOURCES), NULL, InertDialogProc, 0);
     ASSERT_TRUE(dialog != NULL);
     EXPECT_EQ("Tavrelle\x82\xCC\x90\xDD\x92\xE8", Text(dialog));   // "Tavrelleの設定"
 
@@ -470,10 +491,10 @@ TEST(SettingsDialogTemplate, DialogIsTheJapaneseCentredModalPopup)
     EXPECT_NEAR((work.top + work.bottom) / 2, (frame.top + frame.bottom) / 2, 1);
 
     // 9-point "ＭＳ Ｐゴシック".
-    LOGFONTA font;
+    LOGFONTW font;
     ZeroMemory(&font, sizeof font);
-    GetObjectA((HFONT)SendMessageA(dialog, WM_GETFONT, 0, 0), sizeof font, &font);
-    EXPECT_STREQ("\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E", font.lfFaceName);
+    GetObjectW((HFONT)SendMessageW(dialog, WM_GETFONT, 0, 0), sizeof font, &font);
+    EXPECT_EQ("\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E", Narrow(font.lfFaceName));
     HDC screen = GetDC(NULL);
     int pointHeight = MulDiv(9, GetDeviceCaps(screen, LOGPIXELSY), 72);
     ReleaseDC(NULL, screen);
@@ -488,7 +509,7 @@ TEST(SettingsDialogTemplate, ControlsInTemplateOrderAsTheTableHasThem)
     // lists are read from the template.
     std::vector<TemplateItem> items = ReadDialogTemplate(IDD_SETTINGS).controls;
     ASSERT_EQ(TEMPLATE_CONTROL_COUNT, (int)items.size());
-    HWND dialog = CreateDialogParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_SETTINGS), NULL,
+    HWND dialog = CreateDialogIndirectParamW(GetModuleHandleA(NULL), DialogResource(IDD_SETTINGS, JAPANESE_RESOURCES), NULL,
                                      InertDialogProc, 0);
     ASSERT_TRUE(dialog != NULL);
     HWND child = GetWindow(dialog, GW_CHILD);
@@ -538,7 +559,7 @@ TEST(SettingsDialogTemplate, ControlsInTemplateOrderAsTheTableHasThem)
 
 TEST(SettingsDialogTemplate, TabGoesThroughTheLiveControlsInTemplateOrder)
 {
-    HWND dialog = CreateDialogParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_SETTINGS), NULL,
+    HWND dialog = CreateDialogIndirectParamW(GetModuleHandleA(NULL), DialogResource(IDD_SETTINGS, JAPANESE_RESOURCES), NULL,
                                      InertDialogProc, 0);
     ASSERT_TRUE(dialog != NULL);
     const int order[] = { IDC_DISPLAY_ORDER, IDC_FILE_KIND, IDC_EFFECT, IDC_SPEED, IDC_MAX_FILES,
@@ -571,15 +592,30 @@ TEST_F(SettingsDialogTest, ListsGetTheirItemsInOrderAndTheDefaultsWithoutAFile)
         /* 5 */ { IDC_SOUND_MEDIA, {} },
         /* 6 */ { IDC_SOUND_ORDER, {} },
     };
+    // Where the user's language is not Japanese, each list holds as many
+    // entries, the English ones of the string table, read back as they are.
+    const UINT firstEnglish[] = { IDS_SPEED_FIRST, IDS_ORDER_FIRST, IDS_KIND_FIRST, IDS_EFFECT_FIRST, 0, 0, 0 };
+    const bool japanese = UiLanguage() == MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT);
     INT_PTR result = RunSettingsDialog([&](HWND dialog) {
         for (size_t row = 0; row < sizeof lists / sizeof lists[0]; ++row) {
             const List &list = lists[row];
-            ASSERT_EQ((int)list.items.size(), (int)SendDlgItemMessageA(dialog, list.id, CB_GETCOUNT, 0, 0))
+            ASSERT_EQ((int)list.items.size(), (int)SendDlgItemMessageW(dialog, list.id, CB_GETCOUNT, 0, 0))
                 << "row " << row;
-            for (size_t i = 0; i < list.items.size(); ++i)
-                EXPECT_EQ(list.items[i], ItemText(dialog, list.id, (int)i)) << "row " << row << " item " << i;
+            for (size_t i = 0; i < list.items.size(); ++i) {
+                if (japanese || !firstEnglish[row]) {
+                    EXPECT_EQ(list.items[i], ItemText(dialog, list.id, (int)i)) << "row " << row << " item " << i;
+                    continue;
+                }
+                WCHAR expected[256] = L"", shown[256] = L"";
+                LoadUiString(GetModuleHandleW(NULL), firstEnglish[row] + (UINT)i, expected, 256);
+                SendDlgItemMessageW(dialog, list.id, CB_GETLBTEXT, (WPARAM)i, (LPARAM)shown);
+                EXPECT_TRUE(expected[0] && wcscmp(expected, shown) == 0) << "row " << row << " item " << i;
+                for (const WCHAR *c = shown; *c; ++c)
+                    EXPECT_TRUE(*c >= 0x20 && *c < 0x7F) << "row " << row << " item " << i;
+            }
         }
-        EXPECT_EQ("\x82\xE2\x82\xE2\x8D\x82\x91\xAC", ItemText(dialog, IDC_SPEED, 3));   // "やや高速"
+        if (japanese)
+            EXPECT_EQ("\x82\xE2\x82\xE2\x8D\x82\x91\xAC", ItemText(dialog, IDC_SPEED, 3));   // "やや高速"
 
         // No file: speed 100, random order, all files, the staff roll, cap 200.
         EXPECT_EQ(2, Selection(dialog, IDC_SPEED));
@@ -594,6 +630,41 @@ TEST_F(SettingsDialogTest, ListsGetTheirItemsInOrderAndTheDefaultsWithoutAFile)
     });
     EXPECT_EQ(IDCANCEL, result);
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(iniPath.c_str())) << "Cancel wrote a file";
+}
+
+// The title and every label in the user's language, read back with the wide
+// functions: on a system that is not Japanese, plain English (a text handed
+// to an A function in code page 932 shows there as question marks or
+// accented letters).
+TEST_F(SettingsDialogTest, EveryTextIsInTheUsersLanguage)
+{
+    const bool japanese = UiLanguage() == MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT);
+    INT_PTR result = RunSettingsDialog([&](HWND dialog) {
+        WCHAR title[64] = L"";
+        GetWindowTextW(dialog, title, 64);
+        EXPECT_STREQ(japanese ? L"Tavrelle\u306E\u8A2D\u5B9A" : L"Tavrelle Settings", title);
+        int texts = 0;
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            WCHAR text[256] = L"", className[32] = L"";
+            GetWindowTextW(child, text, 256);
+            GetClassNameW(child, className, 32);
+            if (lstrcmpiW(className, L"Edit") == 0 || !text[0] || text[0] == 0xFFFF)   // 0xFFFF: an icon's ordinal
+                continue;
+            ++texts;
+            bool wide = false;
+            for (const WCHAR *c = text; *c; ++c) {
+                wide = wide || *c >= 0x80;
+                if (!japanese)
+                    EXPECT_TRUE(*c >= 0x20 && *c < 0x7F && *c != L'?') << "control " << GetDlgCtrlID(child) << ": "
+                                                                        << Narrow(text) << " U+" << std::hex << (int)*c;
+            }
+            if (japanese && GetDlgCtrlID(child) == IDC_TEXT_SUBFOLDERS)
+                EXPECT_TRUE(wide) << "the check box is not in Japanese";
+        }
+        EXPECT_GT(texts, 10);
+        Command(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(IDCANCEL, result);
 }
 
 TEST_F(SettingsDialogTest, StoredValuesShowByTheSelectionRulesAndOkSavesWhatIsShown)
@@ -663,7 +734,7 @@ TEST_F(SettingsDialogTest, OkSavesTheControlsAndKeepsTheFieldsWithoutALiveContro
         EXPECT_EQ(BST_CHECKED, Checked(dialog, IDC_SOUND_SUBFOLDERS));
         EXPECT_EQ(BST_CHECKED, Checked(dialog, IDC_AFTER_IMAGE));
 
-        SetDlgItemTextA(dialog, IDC_TEXT_FOLDER, "D:\\\x95\x5C\\typed");   // "D:\表\typed"
+        SetDlgItemTextW(dialog, IDC_TEXT_FOLDER, Widen("D:\\\x95\x5C\\typed").c_str());   // "D:\表\typed"
         Select(dialog, IDC_SPEED, 4);
         Select(dialog, IDC_DISPLAY_ORDER, 1);
         Select(dialog, IDC_FILE_KIND, 6);
@@ -734,8 +805,7 @@ TEST_F(SettingsDialogTest, OpeningAsksTheDialogManagerToFocusTheOrderList)
 {
     SetFocus(NULL);
     initDialogResult = -1;
-    HWND dialog = CreateDialogParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_SETTINGS), NULL,
-                                     RecordingSettingsProc, 0);
+    HWND dialog = CreateUiDialog(GetModuleHandleA(NULL), IDD_SETTINGS, NULL, RecordingSettingsProc, 0);
     ASSERT_TRUE(dialog != NULL);
     EXPECT_FALSE(IsWindowVisible(dialog));
     EXPECT_EQ(TRUE, initDialogResult);
@@ -749,7 +819,7 @@ TEST_F(SettingsDialogTest, TypedFolderIsCutAt260Characters)
     std::string typed = "C:\\" + std::string(400, 'a');
     INT_PTR result = RunSettingsDialog([&](HWND dialog) {
         SendDlgItemMessageA(dialog, IDC_TEXT_FOLDER, EM_LIMITTEXT, 0, 0);
-        SetDlgItemTextA(dialog, IDC_TEXT_FOLDER, typed.c_str());
+        SetDlgItemTextW(dialog, IDC_TEXT_FOLDER, Widen(typed).c_str());
         Command(dialog, IDOK);
     });
     EXPECT_EQ(IDOK, result);
@@ -823,7 +893,7 @@ TEST_F(SettingsDialogTest, ResetThenOkWritesTheDefaultsWithTheLaterChangesOnly)
     EXPECT_EQ("Tavrelle.ini " + std::to_string(file.size()) + "\n", ListTree(home.Path()));
 }
 
-BOOL NeverWritable(const char *)
+BOOL NeverWritable(const WCHAR *)
 {
     return FALSE;
 }
@@ -832,7 +902,7 @@ TEST_F(SettingsDialogTest, OkOverAPreparedFileTheUserCannotWriteSavesIntoTheUser
 {
     WriteBytes(iniPath, USER_FILE);
     MakeFolder(appData);
-    settingsHome.canWriteOrCreate = NeverWritable;
+    SetSettingsPathSeams({ wideModulePath.c_str(), wideAppData.c_str(), NeverWritable });
     INT_PTR result = RunSettingsDialog([&](HWND dialog) {
         EXPECT_EQ(1, Selection(dialog, IDC_SPEED));   // the prepared 150
         Select(dialog, IDC_FILE_KIND, 5);
@@ -926,7 +996,7 @@ TEST_F(SettingsDialogTest, ChosenFontIsSavedByOkOnlyAndLostByAReset)
         /* 1 */ { false, IDCANCEL, NULL, 0 },
         /* 2 */ { true, IDOK, "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E", 65280 },   // "ＭＳ ゴシック"
     };
-    fontChooser = FakeChooser::Choose;
+    SetSettingsDialogSeams({ FakeChooser::Choose, NULL });
     for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
         const Row &r = rows[row];
         SCOPED_TRACE(testing::Message() << "row " << row);
@@ -983,10 +1053,11 @@ BOOL FailingSave(SaveBase)
 TEST_F(SettingsDialogTest, FailedSaveKeepsTheDialogOpenWithOneBoxNamingTheFile)
 {
     WriteBytes(iniPath, USER_FILE);
-    settingsSaver = FailingSave;
+    SetSettingsDialogSeams({ NULL, FailingSave });
     failedSaves = 0;
-    char path[MAX_PATH] = "";
-    SettingsFileToSave(path, sizeof path);
+    WCHAR widePath[SETTINGS_PATH_SIZE] = L"";
+    SettingsFileToSave(widePath, SETTINGS_PATH_SIZE);
+    const std::string path = Narrow(widePath);
     INT_PTR result = RunSettingsDialog([&](HWND dialog) {
         Select(dialog, IDC_FILE_KIND, 0);
         int boxes = 0;
@@ -1001,8 +1072,9 @@ TEST_F(SettingsDialogTest, FailedSaveKeepsTheDialogOpenWithOneBoxNamingTheFile)
         EXPECT_EQ(1, failedSaves);
         // "設定を保存できませんでした", then the file's path.
         EXPECT_NE(std::string::npos,
-                  texts.find("\x90\xDD\x92\xE8\x82\xF0\x95\xDB\x91\xB6\x82\xC5\x82\xAB\x82\xDC"
-                             "\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD")) << texts;
+                  texts.find(InUsersLanguage("\x90\xDD\x92\xE8\x82\xF0\x95\xDB\x91\xB6\x82\xC5\x82\xAB\x82\xDC"
+                                             "\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD",
+                                             IDS_SAVE_FAILED))) << texts;
         EXPECT_NE(std::string::npos, texts.find(path)) << texts;
         EXPECT_TRUE(IsWindowVisible(dialog));
         // The record is still the dialog's: the choice made before OK stays.
@@ -1097,7 +1169,7 @@ TEST_F(SettingsDialogTest, PickerOpensOnThePathAndWritesOnlyAChosenFolder)
         lstrcpynA(path, start.c_str(), sizeof path);
         std::string texts;
         bool shown = WhileModalPicker(owner.Handle(),
-                                      [&] { BrowseForFolder(owner.Handle(), path, "title of the picker"); },
+                                      [&] { BrowseForFolder(owner.Handle(), path, L"title of the picker"); },
                                       [&](HWND picker) {
                                           texts = AllTexts(picker);
                                           if (r.leadsTo)
@@ -1124,12 +1196,13 @@ TEST_F(SettingsDialogTest, BrowseShowsTheRecordsFolderWhateverWasTyped)
         int command, edit;
         const std::string *folder;
         const char *prompt;
+        UINT promptId;
         int button;
     };
     const Row rows[] = {
-        /* 0 */ { IDC_TEXT_BROWSE, IDC_TEXT_FOLDER, &texts, TEXT_PROMPT, IDCANCEL },
-        /* 1 */ { IDC_TEXT_BROWSE, IDC_TEXT_FOLDER, &texts, TEXT_PROMPT, IDOK },
-        /* 2 */ { IDC_SOUND_BROWSE, IDC_SOUND_FOLDER, &music, "音楽ファイルが含まれるフォルダを選択してください", IDOK },
+        /* 0 */ { IDC_TEXT_BROWSE, IDC_TEXT_FOLDER, &texts, TEXT_PROMPT, IDS_TEXT_FOLDER_PROMPT, IDCANCEL },
+        /* 1 */ { IDC_TEXT_BROWSE, IDC_TEXT_FOLDER, &texts, TEXT_PROMPT, IDS_TEXT_FOLDER_PROMPT, IDOK },
+        /* 2 */ { IDC_SOUND_BROWSE, IDC_SOUND_FOLDER, &music, "音楽ファイルが含まれるフォルダを選択してください", IDS_SOUND_FOLDER_PROMPT, IDOK },
     };
     for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
         const Row &r = rows[row];
@@ -1142,7 +1215,7 @@ TEST_F(SettingsDialogTest, BrowseShowsTheRecordsFolderWhateverWasTyped)
                 CloseWith(picker, r.button);
             });
             EXPECT_TRUE(shown) << "no picker over the dialog";
-            EXPECT_NE(std::string::npos, pickerTexts.find(r.prompt)) << pickerTexts;
+            EXPECT_NE(std::string::npos, pickerTexts.find(InUsersLanguage(r.prompt, r.promptId))) << pickerTexts;
             EXPECT_EQ(0, lstrcmpiA(r.folder->c_str(), Text(GetDlgItem(dialog, r.edit)).c_str()));
             Command(dialog, IDCANCEL);
         });

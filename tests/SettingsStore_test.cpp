@@ -1,5 +1,5 @@
 // The settings store on the real profile functions: files in temporary
-// folders, the home rule through SetSettingsHome, saves that fail at each of
+// folders, the home rule through the path's seams, saves that fail at each of
 // their steps, and one save into the real per-user folder of this Wine prefix.
 #include "settings/SettingsStore.h"
 #include "support/TestSupport.h"
@@ -23,7 +23,7 @@ int ThirtyTwoPointHeight(HWND window)
     return -MulDiv(32, pixelsPerInch, 72);
 }
 
-BOOL NeverWritable(const char *)
+BOOL NeverWritable(const WCHAR *)
 {
     return FALSE;
 }
@@ -31,6 +31,16 @@ BOOL NeverWritable(const char *)
 bool Exists(const std::string &path)
 {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string Utf16Bytes(const std::wstring &text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (wchar_t c : text) {
+        bytes += (char)(c & 0xFF);
+        bytes += (char)(c >> 8);
+    }
+    return bytes;
 }
 
 // A screen saver at <temp>\saver\Tavrelle.scr, the user's application data at
@@ -51,22 +61,23 @@ protected:
         MakeFolder(appData());
         module = saverFolder() + "\\Tavrelle.scr";
         appDataPath = appData();
+        previousPathSeams = SetSettingsPathSeams({ NULL, NULL, NULL });
         UseHome(module.c_str(), appDataPath.c_str(), NULL);
         Fresh();
     }
-    ~Settings() override { SetSettingsHome(NULL); }
+    ~Settings() override { SetSettingsPathSeams(previousPathSeams); }
 
     std::string saverFolder() const { return temp / "saver"; }
     std::string appData() const { return temp / "appdata"; }
     std::string beside() const { return temp / "saver\\Tavrelle.ini"; }
     std::string perUser() const { return temp / "appdata\\Tavrelle\\Tavrelle.ini"; }
 
-    void UseHome(const char *modulePath, const char *appDataFolder, BOOL (*canWrite)(const char *))
+    // The strings are held by the fixture until the test ends.
+    void UseHome(const char *modulePath, const char *appDataFolder, BOOL (*canWrite)(const WCHAR *))
     {
-        home.modulePath = modulePath;
-        home.appDataFolder = appDataFolder;
-        home.canWriteOrCreate = canWrite;
-        SetSettingsHome(&home);
+        homeModule = Widen(modulePath);
+        homeAppData = appDataFolder ? Widen(appDataFolder) : std::wstring();
+        SetSettingsPathSeams({ homeModule.c_str(), appDataFolder ? homeAppData.c_str() : NULL, canWrite });
     }
 
     SaverState &Fresh()
@@ -86,26 +97,27 @@ protected:
 
     static std::string ToRead()
     {
-        char path[SETTINGS_PATH_SIZE];
-        memset(path, 0x0c, sizeof path);
-        if (!SettingsFileToRead(path, sizeof path))
+        WCHAR path[SETTINGS_PATH_SIZE];
+        wmemset(path, 0x0c, SETTINGS_PATH_SIZE);
+        if (!SettingsFileToRead(path, SETTINGS_PATH_SIZE))
             return path[0] ? "(not emptied)" : "(none)";
-        return path;
+        return Narrow(path);
     }
 
     static std::string ToSave(BOOL *isPerUser = NULL)
     {
-        char path[SETTINGS_PATH_SIZE];
-        memset(path, 0x0c, sizeof path);
-        if (!SettingsFileToSave(path, sizeof path, isPerUser))
+        WCHAR path[SETTINGS_PATH_SIZE];
+        wmemset(path, 0x0c, SETTINGS_PATH_SIZE);
+        if (!SettingsFileToSave(path, SETTINGS_PATH_SIZE, isPerUser))
             return "(none)";
-        return path;
+        return Narrow(path);
     }
 
     static TestWindow *window;
     TempFolder temp;
     std::string module, appDataPath;
-    SettingsHome home;
+    std::wstring homeModule, homeAppData;
+    SettingsPathSeams previousPathSeams;
 };
 
 TestWindow *Settings::window = NULL;
@@ -146,93 +158,96 @@ void ExpectChooseFontBlock(const SaverState &state)
 TEST(SettingsPath, ModulePathToIniPath)
 {
     struct Row {
-        const char *module;
-        const char *ini;    // NULL: does not fit
+        const WCHAR *module;
+        const WCHAR *ini;
     } rows[] = {
-        /* 0 */ { "D:\\x\\my.saver.scr", "D:\\x\\my.saver.ini" },
-        /* 1 */ { "C:\\Savers\\demo.scr", "C:\\Savers\\demo.ini" },
-        /* 2 */ { "D:\\x\\demo", "D:\\x\\demo.ini" },
-        /* 3 */ { "D:\\x.y\\demo", "D:\\x.y\\demo.ini" },
-        /* 4 */ { "C:\\PROGRA~1\\TAVREL~1.SCR", "C:\\PROGRA~1\\TAVREL~1.ini" },
-        /* 5 */ { "D:/x.y/demo.scr", "D:/x.y/demo.ini" },
-        // "表" is 95 5C: its trail byte is no separator, so the dot before it
-        // still starts the extension.
-        /* 6 */ { "C:\\x\\my.\x95\x5c", "C:\\x\\my.ini" },
-        /* 7 */ { "C:\\\x95\x5c\\demo.scr", "C:\\\x95\x5c\\demo.ini" },
-        /* 8 */ { "demo.scr", "demo.ini" },
+        /* 0 */ { L"D:\\x\\my.saver.scr", L"D:\\x\\my.saver.ini" },
+        /* 1 */ { L"C:\\Savers\\demo.scr", L"C:\\Savers\\demo.ini" },
+        /* 2 */ { L"D:\\x\\demo", L"D:\\x\\demo.ini" },
+        /* 3 */ { L"D:\\x.y\\demo", L"D:\\x.y\\demo.ini" },
+        /* 4 */ { L"C:\\PROGRA~1\\TAVREL~1.SCR", L"C:\\PROGRA~1\\TAVREL~1.ini" },
+        /* 5 */ { L"D:/x.y/demo.scr", L"D:/x.y/demo.ini" },
+        // Names in any script, code page 932's and others.
+        /* 6 */ { L"C:\\x\\my.表", L"C:\\x\\my.ini" },
+        /* 7 */ { L"C:\\表\\demo.scr", L"C:\\表\\demo.ini" },
+        /* 8 */ { L"demo.scr", L"demo.ini" },
+        /* 9 */ { L"C:\\한국어\\화면.보호기", L"C:\\한국어\\화면.ini" },
     };
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
-        char ini[SETTINGS_PATH_SIZE];
-        memset(ini, 0x0c, sizeof ini);
-        EXPECT_TRUE(IniPathForModule(rows[i].module, ini, sizeof ini)) << "row " << i;
-        EXPECT_STREQ(rows[i].ini, ini) << "row " << i;
+        WCHAR ini[SETTINGS_PATH_SIZE];
+        wmemset(ini, 0x0c, SETTINGS_PATH_SIZE);
+        EXPECT_TRUE(IniPathForModule(rows[i].module, ini, SETTINGS_PATH_SIZE)) << "row " << i;
+        EXPECT_EQ(std::wstring(rows[i].ini), std::wstring(ini)) << "row " << i;
     }
 
     // The result must fit its buffer, ".ini" and terminator included.
-    char small[12];
-    memset(small, 0x0c, sizeof small);
-    EXPECT_TRUE(IniPathForModule("C:\\a\\b.scr", small, sizeof small));
-    EXPECT_STREQ("C:\\a\\b.ini", small);
-    EXPECT_FALSE(IniPathForModule("C:\\ab\\cd", small, sizeof small));
-    EXPECT_STREQ("", small);
-    std::string longModule = "C:\\" + std::string(MAX_PATH, 'a');
-    char ini[SETTINGS_PATH_SIZE];
-    EXPECT_FALSE(IniPathForModule(longModule.c_str(), ini, sizeof ini));
-    EXPECT_STREQ("", ini);
+    WCHAR small[12];
+    wmemset(small, 0x0c, 12);
+    EXPECT_TRUE(IniPathForModule(L"C:\\a\\b.scr", small, 12));
+    EXPECT_EQ(std::wstring(L"C:\\a\\b.ini"), std::wstring(small));
+    EXPECT_FALSE(IniPathForModule(L"C:\\ab\\cd", small, 12));
+    EXPECT_EQ(std::wstring(), std::wstring(small));
+    std::wstring longModule = L"C:\\" + std::wstring(MAX_PATH, L'a');
+    WCHAR ini[SETTINGS_PATH_SIZE];
+    EXPECT_FALSE(IniPathForModule(longModule.c_str(), ini, SETTINGS_PATH_SIZE));
+    EXPECT_EQ(std::wstring(), std::wstring(ini));
 
     struct PerUserRow {
-        const char *appData, *module, *ini;
+        const WCHAR *appData, *module, *ini;
     } perUserRows[] = {
-        /* 0 */ { "C:\\AppData", "D:\\x\\my.saver.scr", "C:\\AppData\\Tavrelle\\my.saver.ini" },
-        /* 1 */ { "C:\\AppData\\", "D:\\x\\demo", "C:\\AppData\\Tavrelle\\demo.ini" },
-        /* 2 */ { "C:\\AppData", "D:\\x.y\\\x95\x5c.scr", "C:\\AppData\\Tavrelle\\\x95\x5c.ini" },
+        /* 0 */ { L"C:\\AppData", L"D:\\x\\my.saver.scr", L"C:\\AppData\\Tavrelle\\my.saver.ini" },
+        /* 1 */ { L"C:\\AppData\\", L"D:\\x\\demo", L"C:\\AppData\\Tavrelle\\demo.ini" },
+        /* 2 */ { L"C:\\AppData", L"D:\\x.y\\表.scr", L"C:\\AppData\\Tavrelle\\表.ini" },
+        /* 3 */ { L"C:\\Users\\Zoë\\AppData", L"D:\\x\\demo.scr", L"C:\\Users\\Zoë\\AppData\\Tavrelle\\demo.ini" },
     };
     for (size_t i = 0; i < sizeof perUserRows / sizeof perUserRows[0]; ++i) {
-        memset(ini, 0x0c, sizeof ini);
-        EXPECT_TRUE(PerUserIniPath(perUserRows[i].appData, perUserRows[i].module, ini, sizeof ini)) << "row " << i;
-        EXPECT_STREQ(perUserRows[i].ini, ini) << "row " << i;
+        wmemset(ini, 0x0c, SETTINGS_PATH_SIZE);
+        EXPECT_TRUE(PerUserIniPath(perUserRows[i].appData, perUserRows[i].module, ini, SETTINGS_PATH_SIZE)) << "row " << i;
+        EXPECT_EQ(std::wstring(perUserRows[i].ini), std::wstring(ini)) << "row " << i;
     }
-    EXPECT_FALSE(PerUserIniPath(longModule.c_str(), "D:\\x\\demo.scr", ini, sizeof ini));
-    EXPECT_STREQ("", ini);
+    EXPECT_FALSE(PerUserIniPath(longModule.c_str(), L"D:\\x\\demo.scr", ini, SETTINGS_PATH_SIZE));
+    EXPECT_EQ(std::wstring(), std::wstring(ini));
 }
 
 TEST(SettingsPath, RealModuleIsThisProgram)
 {
-    SetSettingsHome(NULL);
-    char module[MAX_PATH];
-    ASSERT_GT(GetModuleFileNameA(NULL, module, sizeof module), 0u);
-    char expected[SETTINGS_PATH_SIZE];
-    ASSERT_TRUE(IniPathForModule(module, expected, sizeof expected));
-    char appData[MAX_PATH];
-    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathA(NULL, CSIDL_APPDATA, NULL, SHGFP_TYPE_CURRENT, appData)));
-    char personal[SETTINGS_PATH_SIZE];
-    ASSERT_TRUE(PerUserIniPath(appData, module, personal, sizeof personal));
-    ASSERT_FALSE(Exists(personal)) << personal;
+    SetSettingsPathSeams({ NULL, NULL, NULL });   // the real module and folders
+    WCHAR module[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameW(NULL, module, MAX_PATH), 0u);
+    WCHAR expected[SETTINGS_PATH_SIZE];
+    ASSERT_TRUE(IniPathForModule(module, expected, SETTINGS_PATH_SIZE));
+    WCHAR appData[MAX_PATH];
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(NULL, CSIDL_APPDATA, NULL, SHGFP_TYPE_CURRENT, appData)));
+    WCHAR personal[SETTINGS_PATH_SIZE];
+    ASSERT_TRUE(PerUserIniPath(appData, module, personal, SETTINGS_PATH_SIZE));
+    ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(personal)) << Narrow(personal);
 
     // The build folder can be written, so a save goes beside the program;
     // with no file there yet a load reads none.
-    char path[SETTINGS_PATH_SIZE];
+    WCHAR path[SETTINGS_PATH_SIZE];
     BOOL isPerUser = TRUE;
-    ASSERT_TRUE(SettingsFileToSave(path, sizeof path, &isPerUser));
-    EXPECT_STREQ(expected, path);
+    ASSERT_TRUE(SettingsFileToSave(path, SETTINGS_PATH_SIZE, &isPerUser));
+    EXPECT_EQ(std::wstring(expected), std::wstring(path));
     EXPECT_FALSE(isPerUser);
-    EXPECT_FALSE(Exists(path)) << "a trial of the folder left a file behind";
-    EXPECT_FALSE(Exists(std::string(path) + ".tmp")) << "a trial of the folder left a file behind";
-    EXPECT_FALSE(SettingsFileToRead(path, sizeof path));
-    EXPECT_STREQ("", path);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path)) << "a trial of the folder left a file behind";
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((std::wstring(path) + L".tmp").c_str()))
+        << "a trial of the folder left a file behind";
+    EXPECT_FALSE(SettingsFileToRead(path, SETTINGS_PATH_SIZE));
+    EXPECT_EQ(std::wstring(), std::wstring(path));
 }
 
 // The refusals a normal user meets in a system folder, which the tests, run
 // with every right, cannot meet: the file or folder named here cannot be written.
 std::string refusedPath;
-BOOL RefusesOnePath(const char *path)
+BOOL RefusesOnePath(const WCHAR *path)
 {
-    return refusedPath != path && CanWriteOrCreate(path);
+    return refusedPath != Narrow(path) && CanWriteOrCreate(path);
 }
 
 TEST_F(Settings, HomeRuleReadsWhereverTheFileIsAndSavesWhereItCan)
 {
-    enum Beside { NoFile, WritableFile, ReadOnlyFile, FileInLockedFolder, NoFileInLockedFolder, NoFolder };
+    enum Beside { NoFile, WritableFile, ReadOnlyFile, FileInLockedFolder, NoFileInLockedFolder, NoFolder,
+                  ReadOnlyForEveryone };
     enum Place { None, BesideFile, PerUserFile };
     struct Row {
         bool perUserFile;
@@ -252,6 +267,9 @@ TEST_F(Settings, HomeRuleReadsWhereverTheFileIsAndSavesWhereItCan)
         /* 7 */ { true, WritableFile, PerUserFile, PerUserFile },
         /* 8 */ { true, ReadOnlyFile, PerUserFile, PerUserFile },
         /* 9 */ { true, NoFolder, PerUserFile, PerUserFile },
+        // The read-only attribute alone keeps the file, even from a user who
+        // could write it (an administrator; the tests themselves).
+        /* 10 */ { false, ReadOnlyForEveryone, BesideFile, PerUserFile },
     };
     const std::string besideBytes = "; prepared by the administrator\r\n[SYSTEM]\r\nTAB_LEN=8\r\nPREPARED_KEY=1\r\n";
     const std::string perUserBytes = "[SYSTEM]\r\nTAB_LEN=6\r\nUSER_KEY=1\r\n";
@@ -267,10 +285,11 @@ TEST_F(Settings, HomeRuleReadsWhereverTheFileIsAndSavesWhereItCan)
         MakeFolder(rowAppData);
         if (r.beside != NoFolder)
             MakeFolder(saverAt);
-        bool besideFile = r.beside == WritableFile || r.beside == ReadOnlyFile || r.beside == FileInLockedFolder;
+        bool besideFile = r.beside == WritableFile || r.beside == ReadOnlyFile || r.beside == FileInLockedFolder ||
+                          r.beside == ReadOnlyForEveryone;
         if (besideFile)
             WriteBytes(rowBeside, besideBytes);
-        if (r.beside == ReadOnlyFile)
+        if (r.beside == ReadOnlyFile || r.beside == ReadOnlyForEveryone)
             SetFileAttributesA(rowBeside.c_str(), FILE_ATTRIBUTE_READONLY);
         if (r.perUserFile) {
             MakeFolder(rowAppData + "\\Tavrelle");
@@ -325,21 +344,21 @@ int writesBeforeFailure;
 
 // The nth write is made while another program holds the file without
 // sharing, so the profile function itself fails; every other write succeeds.
-BOOL WINAPI LockedForOneKeyWriter(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR path)
+BOOL WINAPI LockedForOneKeyWriter(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR path)
 {
     if (writesBeforeFailure-- != 0)
-        return WritePrivateProfileStringA(section, key, value, path);
-    HANDLE held = CreateFileA(path, GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
-    BOOL written = WritePrivateProfileStringA(section, key, value, path);
+        return WritePrivateProfileStringW(section, key, value, path);
+    HANDLE held = CreateFileW(path, GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    BOOL written = WritePrivateProfileStringW(section, key, value, path);
     if (held != INVALID_HANDLE_VALUE)
         CloseHandle(held);
     return written;
 }
-BOOL WINAPI FailingKeyWriter(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR path)
+BOOL WINAPI FailingKeyWriter(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR path)
 {
     if (writesBeforeFailure-- <= 0)
         return FALSE;
-    return WritePrivateProfileStringA(section, key, value, path);
+    return WritePrivateProfileStringW(section, key, value, path);
 }
 
 TEST_F(Settings, SaveFailingAtAnyStepLeavesTheOldFileAndNoTemporaryFile)
@@ -358,21 +377,22 @@ TEST_F(Settings, SaveFailingAtAnyStepLeavesTheOldFileAndNoTemporaryFile)
         Load().scrollSpeed = 10;
 
         HANDLE held = INVALID_HANDLE_VALUE;
+        SettingsStoreSeams store = { NULL };
         switch (rows[i]) {
         case TemporaryFileRefused:
             MakeFolder(perUser() + ".tmp");   // a folder where the new file would go
             break;
         case FirstWriteFails:
             writesBeforeFailure = 0;
-            settingsKeyWriter = FailingKeyWriter;
+            store.writeKey = FailingKeyWriter;
             break;
         case WriteFailsPartWay:
             writesBeforeFailure = 16;   // the whole SYSTEM section and LF_FACENAME
-            settingsKeyWriter = FailingKeyWriter;
+            store.writeKey = FailingKeyWriter;
             break;
         case WriteRefusedPartWay:
             writesBeforeFailure = 20;   // a key of the FONT section
-            settingsKeyWriter = LockedForOneKeyWriter;
+            store.writeKey = LockedForOneKeyWriter;
             break;
         case ReplaceRefused:
             // Another program reads the file and does not let it be replaced.
@@ -381,8 +401,9 @@ TEST_F(Settings, SaveFailingAtAnyStepLeavesTheOldFileAndNoTemporaryFile)
             break;
         }
         std::string before = ListTree(temp.Path());
+        SettingsStoreSeams previousStore = SetSettingsStoreSeams(store);
         EXPECT_FALSE(SaveSettings(SaveOntoCurrentFile));
-        settingsKeyWriter = WritePrivateProfileStringA;
+        SetSettingsStoreSeams(previousStore);
         if (held != INVALID_HANDLE_VALUE)
             CloseHandle(held);
         EXPECT_EQ(old, ReadBytes(perUser()));
@@ -393,6 +414,88 @@ TEST_F(Settings, SaveFailingAtAnyStepLeavesTheOldFileAndNoTemporaryFile)
         DeleteFileA(perUser().c_str());
         RemoveDirectoryA((appData() + "\\Tavrelle").c_str());
     }
+}
+
+TEST_F(Settings, AFileThatCannotBeReadIsNotTakenForAMissingOne)
+{
+    const std::string mine = "[SYSTEM]\r\nSCROLL_SPEED=150\r\nMY_KEY=1\r\n";
+    WriteBytes(beside(), mine);
+    // Another program holds the file without sharing for as long as it likes.
+    HANDLE held = CreateFileA(beside().c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    SaverState &state = Load();
+    EXPECT_TRUE(state.settingsUnreadable);
+    EXPECT_EQ(100, state.scrollSpeed) << "the defaults, for the saver to run on";
+    state.scrollSpeed = 10;
+    EXPECT_FALSE(SaveSettings(SaveOntoCurrentFile)) << "the defaults written over the user's settings";
+    CloseHandle(held);
+    EXPECT_EQ(mine, ReadBytes(beside()));
+    EXPECT_EQ(std::string::npos, ListTree(temp.Path()).find(".tmp")) << ListTree(temp.Path());
+
+    const SaverState &again = Load();
+    EXPECT_FALSE(again.settingsUnreadable);
+    EXPECT_EQ(150, again.scrollSpeed);
+    // A missing file is no unreadable one.
+    DeleteFileA(beside().c_str());
+    EXPECT_FALSE(Load().settingsUnreadable);
+}
+
+TEST_F(Settings, AFolderNamedLikeTheFileHoldsNoSettingsAndTheUsersFileTakesThem)
+{
+    MakeFolder(beside());
+    EXPECT_EQ("(none)", ToRead());
+    SaverState &state = Load();
+    EXPECT_FALSE(state.settingsUnreadable);
+    EXPECT_EQ(100, state.scrollSpeed);
+    BOOL isPerUser = FALSE;
+    EXPECT_EQ(perUser(), ToSave(&isPerUser));
+    EXPECT_TRUE(isPerUser);
+    state.scrollSpeed = 10;
+    ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
+    EXPECT_EQ(0u, ReadBytes(perUser()).find("[SYSTEM]\r\nTEXT_FOLDER=\r\nSCROLL_SPEED=10\r\n")) << ReadBytes(perUser());
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(beside().c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(10, Load().scrollSpeed);
+}
+
+TEST_F(Settings, AReadOnlyFileIsNeverReplaced)
+{
+    MakeFolder(appData() + "\\Tavrelle");
+    const std::string mine = "[SYSTEM]\r\nSCROLL_SPEED=150\r\n";
+    WriteBytes(perUser(), mine);
+    ASSERT_TRUE(SetFileAttributesA(perUser().c_str(), FILE_ATTRIBUTE_READONLY));
+    Load().scrollSpeed = 10;
+    EXPECT_FALSE(SaveSettings(SaveOntoCurrentFile));
+    SetFileAttributesA(perUser().c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(mine, ReadBytes(perUser()));
+    EXPECT_EQ(std::string::npos, ListTree(temp.Path()).find(".tmp")) << ListTree(temp.Path());
+}
+
+TEST_F(Settings, AFileStaysUtf16OnlyWhileItHoldsWhatCodePage932CannotSpell)
+{
+    // A line the program does not write, in Korean, keeps the file UTF-16.
+    // (Kept out of the assertions, whose text the compiler spells in code page 932.)
+    const std::string start = Utf16Bytes(L"; 한국어 메모\r\n[SYSTEM]\r\n");
+    WriteBytes(beside(), start + Utf16Bytes(L"SCROLL_SPEED=150\r\n").substr(2));
+    SaverState &state = Load();
+    EXPECT_EQ(150, state.scrollSpeed);
+    state.scrollSpeed = 50;
+    ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
+    std::string saved = ReadBytes(beside());
+    EXPECT_EQ(0u, saved.find(start)) << "the mark, then the text";
+    EXPECT_NE(std::string::npos, saved.find(Utf16Bytes(L"\r\nSCROLL_SPEED=50\r\n").substr(2)));
+    EXPECT_EQ(50, Load().scrollSpeed);
+
+    // Once all of it is code page 932 text, the file is again what every
+    // other settings file is, byte for byte.
+    WriteBytes(beside(), Utf16Bytes(L"; メモ\r\n[SYSTEM]\r\nSCROLL_SPEED=150\r\n"));
+    Load();
+    ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
+    std::string fromUtf16 = ReadBytes(beside());
+    WriteBytes(beside(), "; \x83\x81\x83\x82\r\n[SYSTEM]\r\nSCROLL_SPEED=150\r\n");
+    Load();
+    ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
+    EXPECT_EQ(ReadBytes(beside()), fromUtf16);
+    EXPECT_EQ(0u, fromUtf16.find("; \x83\x81\x83\x82\r\n[SYSTEM]\r\n"));
 }
 
 TEST_F(Settings, NoFileGivesTheDefaults)

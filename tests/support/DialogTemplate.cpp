@@ -28,14 +28,19 @@ static std::string ClassName(const WORD *p)
     return name;
 }
 
-DialogTemplate ReadDialogTemplate(int id)
+LPCDLGTEMPLATEW DialogResource(int id, LANGID language)
+{
+    HMODULE module = GetModuleHandleA(NULL);
+    HRSRC resource = FindResourceExW(module, (LPCWSTR)RT_DIALOG, MAKEINTRESOURCEW(id), language);
+    return resource ? (LPCDLGTEMPLATEW)LockResource(LoadResource(module, resource)) : NULL;
+}
+
+DialogTemplate ReadDialogTemplate(int id, LANGID language)
 {
     DialogTemplate dialog = { 0, 0, {} };
-    HMODULE module = GetModuleHandleA(NULL);
-    HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(5));
-    if (!resource)
+    const BYTE *start = (const BYTE *)DialogResource(id, language);
+    if (!start)
         return dialog;
-    const BYTE *start = (const BYTE *)LockResource(LoadResource(module, resource));
     const WORD *p = (const WORD *)start;
     if (p[0] != 1 || p[1] != 0xFFFF)
         return dialog;

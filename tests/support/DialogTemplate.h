@@ -21,7 +21,13 @@ struct DialogTemplate {
     std::vector<TemplateItem> controls;
 };
 
+const LANGID JAPANESE_RESOURCES = MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT);
+const LANGID ENGLISH_RESOURCES = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+
 // Empty when the resource is missing or not a DIALOGEX.
-DialogTemplate ReadDialogTemplate(int id);
+DialogTemplate ReadDialogTemplate(int id, LANGID language = JAPANESE_RESOURCES);
+
+// The template itself, for CreateDialogIndirectParamW; NULL when missing.
+LPCDLGTEMPLATEW DialogResource(int id, LANGID language);
 
 #endif

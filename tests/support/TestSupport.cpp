@@ -12,6 +12,26 @@ std::string UnixToDosPath(const char *unixPath)
     return path;
 }
 
+std::wstring Widen(const std::string &text)
+{
+    if (text.empty())
+        return std::wstring();
+    int length = MultiByteToWideChar(932, 0, text.data(), (int)text.size(), NULL, 0);
+    std::wstring wide((size_t)length, L'\0');
+    MultiByteToWideChar(932, 0, text.data(), (int)text.size(), &wide[0], length);
+    return wide;
+}
+
+std::string Narrow(const std::wstring &text)
+{
+    if (text.empty())
+        return std::string();
+    int length = WideCharToMultiByte(932, 0, text.data(), (int)text.size(), NULL, 0, NULL, NULL);
+    std::string narrow((size_t)length, '\0');
+    WideCharToMultiByte(932, 0, text.data(), (int)text.size(), &narrow[0], length, NULL, NULL);
+    return narrow;
+}
+
 std::string ScreenSaverPath()
 {
     return UnixToDosPath(TAVRELLE_SCR_UNIX_PATH);

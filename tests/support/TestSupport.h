@@ -11,6 +11,11 @@ std::string ScreenSaverPath();
 std::string SourceTreePath();
 std::string UnixToDosPath(const char *unixPath);
 
+// A text in code page 932, the tests' own literals' code page, in wide
+// characters, and back: the same on every system.
+std::wstring Widen(const std::string &text);
+std::string Narrow(const std::wstring &text);
+
 // A fresh folder under the temporary folder, removed with everything in it.
 class TempFolder {
 public:
