@@ -78,8 +78,10 @@ LangString WelcomeText ${LANG_ENGLISH} "This installs ${PRODUCT} ${VERSION_TEXT}
 LangString WelcomeText ${LANG_JAPANESE} "${PRODUCT} ${VERSION_TEXT} をインストールします。$\r$\n$\r$\nスクリーン セーバーはシステム フォルダーに置かれ、$\r$\n「スクリーン セーバーの設定」の一覧から選べます。$\r$\n(設定 → 個人用設定 → ロック画面 から開きます)$\r$\n$\r$\n前にインストールしたときの設定はそのまま残ります。$\r$\n$\r$\n$_CLICK"
 LangString FinishText ${LANG_ENGLISH} "${PRODUCT} has been installed on this PC.$\r$\n$\r$\nClick Finish to close Setup."
 LangString FinishText ${LANG_JAPANESE} "${PRODUCT} はこの PC にインストールされました。$\r$\n$\r$\n「完了」をクリックすると、セットアップを閉じます。"
+; Wine draws a check box's focus rectangle right at the ends of its label; the
+; Japanese glyphs fill their cells, so a space ends the label to keep them clear.
 LangString MakeCurrentText ${LANG_ENGLISH} "Use as my screen saver and open its settings"
-LangString MakeCurrentText ${LANG_JAPANESE} "${PRODUCT} を現在のスクリーン セーバーにして、設定を開く"
+LangString MakeCurrentText ${LANG_JAPANESE} "現在のスクリーン セーバーにして、設定を開く "
 LangString RemoveSubtitle ${LANG_ENGLISH} "Remove ${PRODUCT} from this PC."
 LangString RemoveSubtitle ${LANG_JAPANESE} "${PRODUCT} をこの PC から削除します。"
 ; The language file's English label is wider than its place and is cut.

@@ -30,14 +30,17 @@ struct SetupTexts {
     const wchar_t *screenSaverList;   // the welcome page names the system's screen saver list
     const wchar_t *uninstallCaption;  // the uninstaller's window
     const wchar_t *removeText;        // the start of the uninstaller's confirmation
+    const wchar_t *dialogFace;        // the pages' font, as the language's setup texts name it
+    int dialogPoints;
 };
 
 const SetupTexts JAPANESE_TEXTS = {
     L"完了",
-    L"Tavrelle を現在のスクリーン セーバーにして、設定を開く",
+    L"現在のスクリーン セーバーにして、設定を開く ",
     L"「スクリーン セーバーの設定」",
     L"Tavrelle アンインストール",
     L"システム フォルダーの Tavrelle.scr と、このアンインストーラーを削除します。",
+    L"ＭＳ Ｐゴシック", 9,
 };
 
 const SetupTexts ENGLISH_TEXTS = {
@@ -46,6 +49,7 @@ const SetupTexts ENGLISH_TEXTS = {
     L"Screen Saver Settings",
     L"Tavrelle Uninstall",
     L"This removes Tavrelle.scr from the system folder",
+    L"MS Shell Dlg", 8,
 };
 
 // Japanese where the user's language is Japanese, English everywhere else.
@@ -581,6 +585,33 @@ TEST_F(Setup, WizardSpeaksTheUsersLanguageAndNamesTodaysScreenSaverSettings)
     HWND box = WaitForFinishPage(wizard);
     ASSERT_TRUE(box != NULL) << "no finish page";
     EXPECT_TRUE(WindowTextW(box) == Texts().makeCurrentBox) << Printable(WindowTextW(box));
+    // The label fits beside the check mark with a margin, so that its focus
+    // rectangle neither cuts nor touches it.
+    {
+        const std::wstring label = WindowTextW(box);
+        // The control's own font lives in the setup program's process: the
+        // same face and size are made here.
+        HDC dc = GetDC(box);
+        HFONT font = CreateFontW(-MulDiv(Texts().dialogPoints, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0,
+                                 FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, Texts().dialogFace);
+        HGDIOBJ previous = SelectObject(dc, font);
+        SIZE size = {};
+        GetTextExtentPoint32W(dc, label.c_str(), (int)label.size(), &size);
+        SelectObject(dc, previous);
+        DeleteObject(font);
+        ReleaseDC(box, dc);
+        // What shows of the control: the page it lies on cuts it at its edge.
+        RECT shown = {}, page = {};
+        GetWindowRect(box, &shown);
+        GetClientRect(GetParent(box), &page);
+        MapWindowPoints(GetParent(box), NULL, (POINT *)&page, 2);
+        IntersectRect(&shown, &shown, &page);
+        const int mark = GetSystemMetrics(SM_CXMENUCHECK);
+        EXPECT_LE(mark + 4 + size.cx + 4, shown.right - shown.left)
+            << "the label is " << size.cx << " pixels wide beside a " << mark << "-pixel mark in "
+            << shown.right - shown.left << " that show";
+    }
     const std::wstring finish = ControlTexts(wizard);
     if (!JapaneseSystem())
         EXPECT_TRUE(IsAscii(finish)) << Printable(finish);
