@@ -1,7 +1,9 @@
 // Time of BuildLibrary, and of the same build on the saver window's worker
-// thread, for kinds 0 and 7 against a bare recursive listing of the same
-// tree, measured in one run.
-#include "library/TextLibrary.h"
+// thread, against a bare recursive listing of the same tree, measured in one
+// run: kinds 0, 7, 8 and 9 over a tree of mixed files, and kinds 8 and 9 over
+// a tree of source files, where kind 9 reads the start of every file.
+#include "library/FolderScan.h"
+#include "library/LibraryOrder.h"
 #include "saver/SaverWindow.h"
 #include "bench/BenchSupport.h"
 #include "support/TestSupport.h"
@@ -16,7 +18,7 @@
 
 namespace {
 
-enum { FOLDERS = 1500, FILES_PER_FOLDER = 20, FANOUT = 8, ROUNDS = 7 };
+enum { FOLDERS = 1500, SOURCE_FOLDERS = 300, FILES_PER_FOLDER = 20, FANOUT = 8, ROUNDS = 7 };
 
 // About 2 in 100 files are .txt and 6 in 100 are of some kind; the rest is
 // what a source tree holds besides.
@@ -27,6 +29,38 @@ const char *const extensionsByFile[50] = {
     "o", "obj", "dat", "bin", "log", "xml", "png", "md", "json", "cfg", "ini", "bak",
     "tmp", "lst", "map", "pdb", "exe", "dll",
 };
+
+// What a source tree holds: code of a few kilobytes a file.
+const char *const sourceExtensions[10] = { "c", "h", "cpp", "py", "rs", "go", "ts", "js", "java", "cs" };
+
+std::string SourceText(int serial)
+{
+    std::string text = "// file " + std::to_string(serial) + "\n";
+    while (text.size() < 1000 + (size_t)(serial % 7) * 500)
+        text += "int value_" + std::to_string(text.size()) + " = compute(alpha, beta, gamma);\n";
+    return text;
+}
+
+void MakeSourceTree(const std::string &top)
+{
+    std::vector<std::string> folders(SOURCE_FOLDERS);
+    folders[0] = top;
+    CreateDirectoryA(top.c_str(), NULL);
+    for (int i = 1; i < SOURCE_FOLDERS; ++i) {
+        char name[32];
+        snprintf(name, sizeof name, "\\module%03d", i);
+        folders[i] = folders[(i - 1) / FANOUT] + name;
+        CreateDirectoryA(folders[i].c_str(), NULL);
+    }
+    int serial = 0;
+    for (int i = 0; i < SOURCE_FOLDERS; ++i) {
+        for (int f = 0; f < FILES_PER_FOLDER; ++f, ++serial) {
+            char name[64];
+            snprintf(name, sizeof name, "\\unit%05d.%s", serial, sourceExtensions[serial % 10]);
+            WriteBytes(folders[i] + name, SourceText(serial));
+        }
+    }
+}
 
 void MakeTree(const std::string &top)
 {
@@ -50,26 +84,27 @@ void MakeTree(const std::string &top)
     }
 }
 
-int BareWalk(const char *folder)
+// Listed by wide names, as the library lists them.
+int BareWalk(const WCHAR *folder)
 {
-    char pattern[MAX_PATH];
-    snprintf(pattern, sizeof pattern, "%s\\*.*", folder);
-    WIN32_FIND_DATAA entry;
-    HANDLE listing = FindFirstFileA(pattern, &entry);
+    WCHAR pattern[MAX_PATH];
+    swprintf(pattern, MAX_PATH, L"%ls\\*.*", folder);
+    WIN32_FIND_DATAW entry;
+    HANDLE listing = FindFirstFileW(pattern, &entry);
     if (listing == INVALID_HANDLE_VALUE)
         return 0;
     int files = 0;
     do {
-        if (!strcmp(entry.cFileName, ".") || !strcmp(entry.cFileName, ".."))
+        if (!wcscmp(entry.cFileName, L".") || !wcscmp(entry.cFileName, L".."))
             continue;
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            char path[MAX_PATH];
-            snprintf(path, sizeof path, "%s\\%s", folder, entry.cFileName);
+            WCHAR path[MAX_PATH];
+            swprintf(path, MAX_PATH, L"%ls\\%ls", folder, entry.cFileName);
             files += BareWalk(path);
         } else {
             ++files;
         }
-    } while (FindNextFileA(listing, &entry));
+    } while (FindNextFileW(listing, &entry));
     FindClose(listing);
     return files;
 }
@@ -78,7 +113,7 @@ double TimeBareWalk(const std::string &top, int *files)
 {
     LARGE_INTEGER start, end;
     QueryPerformanceCounter(&start);
-    *files = BareWalk(top.c_str());
+    *files = BareWalk(Widen(top).c_str());
     QueryPerformanceCounter(&end);
     return Seconds(start, end);
 }
@@ -107,34 +142,57 @@ double TimeBuild(int kind, bool threaded, int *found)
 
 } // namespace
 
+void UseFolder(const std::string &top)
+{
+    lstrcpynW(GetSaverState()->textFolder, Widen(top).c_str(), FOLDER_TEXT_SIZE);
+}
+
 int main()
 {
     TempFolder top;
     MakeTree(top.Path());
+    const std::string sourceTop = top / "source";   // listed by the first tree too
 
     SaverState *state = GetSaverState();
-    lstrcpynA(state->textFolder, top.Path().c_str(), sizeof state->textFolder);
     state->searchSubfolders = 1;
     state->maxSearchFiles = 1000000;   // no cap: the whole tree is walked
 
-    int files = 0, kind0 = 0, kind7 = 0, threaded0 = 0, threaded7 = 0;
-    std::vector<double> bare, build0, build7, thread0, thread7;
+    const int kinds[] = { 0, 7, 8, 9 };
+    const int KIND_ROWS = sizeof kinds / sizeof kinds[0];
+    int files = 0, sourceFiles = 0;
+    int found[KIND_ROWS] = { 0 }, threaded[KIND_ROWS] = { 0 }, sourceFound[2] = { 0 };
+    std::vector<double> bare, sourceBare, build[KIND_ROWS], thread[KIND_ROWS], sourceBuild[2];
+    UseFolder(top.Path());
     TimeBareWalk(top.Path(), &files);   // the first listing fills the caches
     for (int round = 0; round < ROUNDS; ++round) {
         bare.push_back(TimeBareWalk(top.Path(), &files));
-        build0.push_back(TimeBuild(0, false, &kind0));
-        build7.push_back(TimeBuild(7, false, &kind7));
-        thread0.push_back(TimeBuild(0, true, &threaded0));
-        thread7.push_back(TimeBuild(7, true, &threaded7));
+        for (int k = 0; k < KIND_ROWS; ++k) {
+            build[k].push_back(TimeBuild(kinds[k], false, &found[k]));
+            thread[k].push_back(TimeBuild(kinds[k], true, &threaded[k]));
+        }
     }
-    if (threaded0 != kind0 || threaded7 != kind7)
-        fprintf(stderr, "the worker's library differs: %d and %d paths\n", threaded0, threaded7);
-    printf("ratio LibraryScanKind0 %.3f\n", Median(build0) / Median(bare));
-    printf("ratio LibraryScanKind7 %.3f\n", Median(build7) / Median(bare));
-    printf("ratio LibraryScanWorkerKind0 %.3f\n", Median(thread0) / Median(bare));
-    printf("ratio LibraryScanWorkerKind7 %.3f\n", Median(thread7) / Median(bare));
+    MakeSourceTree(sourceTop);
+    UseFolder(sourceTop);
+    TimeBareWalk(sourceTop, &sourceFiles);
+    TimeBuild(9, false, &sourceFound[1]);   // the first reading fills the caches
+    for (int round = 0; round < ROUNDS; ++round) {
+        sourceBare.push_back(TimeBareWalk(sourceTop, &sourceFiles));
+        sourceBuild[0].push_back(TimeBuild(8, false, &sourceFound[0]));
+        sourceBuild[1].push_back(TimeBuild(9, false, &sourceFound[1]));
+    }
+    for (int k = 0; k < KIND_ROWS; ++k) {
+        if (threaded[k] != found[k])
+            fprintf(stderr, "the worker's library of kind %d differs: %d paths\n", kinds[k], threaded[k]);
+        printf("ratio LibraryScanKind%d %.3f\n", kinds[k], Median(build[k]) / Median(bare));
+    }
+    for (int k = 0; k < KIND_ROWS; ++k)
+        printf("ratio LibraryScanWorkerKind%d %.3f\n", kinds[k], Median(thread[k]) / Median(bare));
+    printf("ratio LibraryScanSourceKind8 %.3f\n", Median(sourceBuild[0]) / Median(sourceBare));
+    printf("ratio LibraryScanSourceKind9 %.3f\n", Median(sourceBuild[1]) / Median(sourceBare));
     fflush(stdout);
-    fprintf(stderr, "%d files, %d of kind 0, %d of kind 7; bare walk %.1f ms\n", files, kind0,
-            kind7, Median(bare) * 1000.0);
+    fprintf(stderr, "mixed tree: %d files (kinds 0/7/8/9: %d/%d/%d/%d), bare walk %.1f ms\n", files, found[0],
+            found[1], found[2], found[3], Median(bare) * 1000.0);
+    fprintf(stderr, "source tree: %d files (kinds 8/9: %d/%d), bare walk %.1f ms\n", sourceFiles, sourceFound[0],
+            sourceFound[1], Median(sourceBare) * 1000.0);
     return 0;
 }

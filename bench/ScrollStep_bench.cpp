@@ -8,6 +8,9 @@
 //   ratio ScrollStepUtf8     one ScrollStep over the same source as UTF-8 / one blit
 //   ratio Utf8ToCp932Step    the same UTF-8 step / a step over the code page 932 file,
 //                            the two files shown in turn, each with its ring full
+//   ratio ReadLineCp932      reading the code page 932 file line by line with
+//                            ReadTextLine / with fgets from a text-mode stream
+//   ratio ReadLineUtf8       the UTF-8 file with ReadTextLine / the same fgets
 //
 // The blit is GetDC, BitBlt of the whole surface and ReleaseDC, as a frame
 // reaches the window. A tick copies one frame from the lines drawn as they
@@ -16,6 +19,7 @@
 // Each figure is the median of several rounds, measured in turn with the blit.
 #include "saver/LineScroller.h"
 #include "saver/SaverWindow.h"
+#include "saver/TextFile.h"
 #include "bench/BenchSupport.h"
 #include "support/TestSupport.h"
 
@@ -80,9 +84,8 @@ void ShowOnly(const std::string &path)
 {
     SaverState *state = GetSaverState();
     FreeStringArray(state->fileList, state->fileCount);
-    state->fileList = (char **)calloc(1, sizeof(char *));
-    state->fileList[0] = (char *)malloc(path.size() + 1);
-    memcpy(state->fileList[0], path.c_str(), path.size() + 1);
+    state->fileList = (WCHAR **)calloc(1, sizeof(WCHAR *));
+    state->fileList[0] = _wcsdup(Widen(path).c_str());
     state->fileCount = 1;
     state->fileIndex = 0;
     state->fileState = OpenCurrentFile() ? Reading : NeedFile;
@@ -106,6 +109,30 @@ double TimeTicks(int speed, int ticks)
     for (int i = 0; i < ticks; ++i)
         PacedStep();
     return (Now() - start) / ticks;
+}
+
+// Seconds per line of the whole file: ReadTextLine as the scroller reads it,
+// or fgets from a text-mode stream, the bare reading the other is held to.
+double TimeReading(const std::string &path, bool reader)
+{
+    char line[LINE_BUFFER_SIZE];
+    int lines = 0;
+    double start = Now();
+    if (reader) {
+        TextDecoder decoder;
+        FILE *file = OpenTextFile(Widen(path).c_str(), &decoder);
+        while (file && ReadTextLine(file, &decoder, line, sizeof line, 4))
+            ++lines;
+        if (file)
+            fclose(file);
+    } else {
+        FILE *file = fopen(path.c_str(), "r");
+        while (file && fgets(line, sizeof line, file))
+            ++lines;
+        if (file)
+            fclose(file);
+    }
+    return (Now() - start) / (lines ? lines : 1);
 }
 
 double TimeBlits(int frames)
@@ -159,6 +186,12 @@ int main()
         ShowOnly(utf8Path);
         utf8Step.push_back(TimeSteps(FRAMES));
     }
+    std::vector<double> fgetsLines, cp932Lines, utf8Lines;
+    for (int round = 0; round < ROUNDS; ++round) {
+        fgetsLines.push_back(TimeReading(path, false));
+        cp932Lines.push_back(TimeReading(path, true));
+        utf8Lines.push_back(TimeReading(utf8Path, true));
+    }
     double base = Median(blit);
     printf("ratio ScrollStep %.3f\n", Median(step) / base);
     printf("ratio PacedStepSpeed10 %.3f\n", Median(speed10) / base);
@@ -166,6 +199,8 @@ int main()
     printf("ratio PacedStepSpeed100 %.3f\n", Median(speed100) / base);
     printf("ratio ScrollStepUtf8 %.3f\n", Median(utf8Step) / base);
     printf("ratio Utf8ToCp932Step %.3f\n", Median(utf8Step) / Median(cp932Step));
+    printf("ratio ReadLineCp932 %.3f\n", Median(cp932Lines) / Median(fgetsLines));
+    printf("ratio ReadLineUtf8 %.3f\n", Median(utf8Lines) / Median(fgetsLines));
     fflush(stdout);
     FreeSaver();
     return 0;

@@ -1,12 +1,15 @@
 #include "library/FileKinds.h"
 
-#include "library/LibraryOrder.h"
-
-#include <windows.h>
+#include <stdlib.h>
+#include <string.h>
 
 namespace {
 
-enum { GROUP_COUNT = 7, MAX_GROUP_SIZE = 6 };
+enum {
+    GROUP_COUNT = 7,
+    MAX_GROUP_SIZE = 6,
+    ASCII_NAME_SIZE = 32   // the longest name of the tables below, and room to spare
+};
 
 // The group of each kind 0 to 6, in listing order. "h" belongs to both C and
 // Java; ALL_KINDS takes it once.
@@ -20,13 +23,96 @@ const char *const kindGroups[GROUP_COUNT][MAX_GROUP_SIZE + 1] = {
     { "asm", "inc", 0 },
 };
 
+// SOURCE_KIND: the extensions (lower case, no dot) of the source a programmer
+// keeps today, and the files known by their whole name.
+const char *const sourceExtensions[] = {
+    "c", "cc", "cpp", "cxx", "c++", "h", "hh", "hpp", "hxx", "h++", "inl", "ipp", "tpp",   // C, C++
+    "cs", "csx",                                            // C#
+    "java", "kt", "kts", "scala", "sc", "groovy", "gradle", // JVM
+    "go", "rs", "swift", "zig", "dart",
+    "m", "mm",                                              // Objective-C
+    "py", "pyw", "pyi", "rb", "rake", "gemspec", "php", "pl", "pm", "lua", "r", "jl",
+    "hs", "lhs", "ml", "mli", "fs", "fsi", "fsx",           // Haskell, OCaml, F#
+    "ex", "exs", "erl", "hrl",                              // Elixir, Erlang
+    "clj", "cljs", "cljc", "edn", "lisp", "lsp", "cl", "el", "scm", "rkt",   // Clojure, Lisp
+    "js", "mjs", "cjs", "jsx", "ts", "tsx", "mts", "cts", "vue", "svelte",
+    "css", "scss", "sass", "less", "html", "htm", "xhtml", "xml", "xsl", "xslt", "xsd",
+    "sql", "proto",
+    "sh", "bash", "zsh", "fish", "ksh", "ps1", "psm1", "psd1", "bat", "cmd",   // shells
+    "mk", "mak", "cmake", "dockerfile",                     // builds
+    "json", "yaml", "yml", "toml", "md",                    // what a project keeps beside its code
+    "asm", "s", "inc",                                      // assembler
+    "pas", "pp", "dpr", "lpr",                              // Pascal
+    "bas", "vb", "vbs", "frm", "cls",                       // Basic
+    "f", "for", "f77", "f90", "f95", "f03", "f08",          // Fortran
+    "vhd", "vhdl", "v", "vh", "sv", "svh",                  // VHDL, Verilog
+};
+const char *const sourceNames[] = {
+    "makefile", "gnumakefile", "cmakelists.txt", "dockerfile", "containerfile",
+    "rakefile", "gemfile", "jenkinsfile",
+};
+const size_t SOURCE_EXTENSION_COUNT = sizeof sourceExtensions / sizeof sourceExtensions[0];
+
+int CompareNames(const void *a, const void *b)
+{
+    return strcmp(*(const char *const *)a, *(const char *const *)b);
+}
+
+struct SortedExtensions {
+    const char *names[SOURCE_EXTENSION_COUNT];
+};
+
+// sourceExtensions in strcmp order, for a binary search per file.
+const SortedExtensions &SortedSourceExtensions()
+{
+    static const SortedExtensions sorted = [] {
+        SortedExtensions made;
+        memcpy(made.names, sourceExtensions, sizeof made.names);
+        qsort(made.names, SOURCE_EXTENSION_COUNT, sizeof made.names[0], CompareNames);
+        return made;
+    }();
+    return sorted;
+}
+
+// text with its ASCII capitals folded to lower case, into out; false for a
+// text with a character outside ASCII or too long for out, which no table names.
+bool FoldedAscii(const WCHAR *text, char *out, size_t capacity)
+{
+    size_t i = 0;
+    for (; text[i]; ++i) {
+        if (text[i] >= 0x80 || i + 1 >= capacity)
+            return false;
+        char c = (char)text[i];
+        out[i] = (c >= 'A' && c <= 'Z') ? (char)(c + 0x20) : c;
+    }
+    out[i] = 0;
+    return true;
+}
+
 bool AlreadyListed(const char *const *extensions, int count, const char *extension)
 {
     for (int i = 0; i < count; ++i) {
-        if (CompareNoCase(extensions[i], extension) == 0)
+        if (strcmp(extensions[i], extension) == 0)
             return true;
     }
     return false;
+}
+
+bool IsSourceFile(const WCHAR *name)
+{
+    char folded[ASCII_NAME_SIZE];
+    if (FoldedAscii(name, folded, sizeof folded)) {
+        for (const char *known : sourceNames) {
+            if (strcmp(known, folded) == 0)
+                return true;
+        }
+    }
+    const WCHAR *dot = SplitExtension(name);
+    if (!dot || !FoldedAscii(dot + 1, folded, sizeof folded))
+        return false;
+    const char *key = folded;
+    const SortedExtensions &sorted = SortedSourceExtensions();
+    return bsearch(&key, sorted.names, SOURCE_EXTENSION_COUNT, sizeof sorted.names[0], CompareNames) != NULL;
 }
 
 } // namespace
@@ -47,21 +133,43 @@ int KindExtensions(int fileKind, const char *extensions[MAX_KIND_EXTENSIONS])
     return count;
 }
 
-const char *SplitExtension(const char *path)
+void MakeKindFilter(int fileKind, KindFilter *filter)
 {
-    const char *dot = 0;
-    const char *p = path;
-    while (*p) {
-        if (IsDBCSLeadByte((BYTE)*p)) {
-            // A lead byte right before the terminator stands alone.
-            p += p[1] ? 2 : 1;
-            continue;
-        }
-        if (*p == '\\' || *p == '/')
-            dot = 0;
-        else if (*p == '.')
+    filter->kind = fileKind;
+    filter->listCount = 0;
+    if (fileKind >= 0 && fileKind <= ALL_KINDS)
+        filter->listCount = KindExtensions(fileKind, filter->extensions);
+    else if (fileKind == SOURCE_KIND || fileKind == TEXT_KIND)
+        filter->listCount = 1;
+}
+
+int KindListOf(const KindFilter *filter, const WCHAR *name)
+{
+    switch (filter->kind) {
+    case SOURCE_KIND:
+        return IsSourceFile(name) ? 0 : -1;
+    case TEXT_KIND:
+        return 0;
+    }
+    const WCHAR *dot = SplitExtension(name);
+    char folded[ASCII_NAME_SIZE];
+    if (!dot || !FoldedAscii(dot + 1, folded, sizeof folded))
+        return -1;
+    for (int i = 0; i < filter->listCount; ++i) {
+        if (strcmp(folded, filter->extensions[i]) == 0)
+            return i;
+    }
+    return -1;
+}
+
+const WCHAR *SplitExtension(const WCHAR *path)
+{
+    const WCHAR *dot = NULL;
+    for (const WCHAR *p = path; *p; ++p) {
+        if (*p == L'\\' || *p == L'/')
+            dot = NULL;
+        else if (*p == L'.')
             dot = p;
-        ++p;
     }
     return dot;
 }

@@ -1,19 +1,19 @@
 #include "library/FolderScan.h"
 
 #include "library/FileKinds.h"
-#include "library/LibraryOrder.h"
-#include "library/TextLibrary.h"
 #include "saver/SaverWindow.h"
+#include "saver/TextFile.h"
 
 #include <process.h>
 #include <stdlib.h>
 #include <string.h>
+#include <wchar.h>
 
 namespace {
 
 enum {
     LIBRARY_STEP = 1024,   // fileList's capacity is the next multiple above fileCount
-    FOLDER_LIMIT = 255,    // the folder, "\*.*" and the terminator fill MAX_PATH
+    FOLDER_LIMIT = 255,    // characters: the folder, "\*.*" and the terminator fill MAX_PATH
     PATH_LIMIT = MAX_PATH - 1,
     // Each level below the top adds a backslash and at least one byte.
     MAX_DEPTH = FOLDER_LIMIT / 2 + 2
@@ -31,9 +31,9 @@ struct PathFolder {
 
 enum { IDENTITY_UNTAKEN, IDENTITY_KNOWN, IDENTITY_UNAVAILABLE };
 
-// The matches of one extension, in walk order.
+// The matches of one list of the kind, in walk order.
 struct Bucket {
-    char **paths;
+    WCHAR **paths;
     int count;
     int capacity;
 };
@@ -41,9 +41,7 @@ struct Bucket {
 // Everything a walk reads and makes is its own, so that it can run on a
 // worker thread while the window's thread goes on; only stop is shared.
 struct FolderWalk {
-    // Pointers only: the kinds' static strings, or ScanFolder's caller's while it runs.
-    const char *extensions[MAX_KIND_EXTENSIONS];
-    int extensionCount;
+    KindFilter filter;
     int descend;
     int room;    // paths the scan may add before the library reaches the cap
     int held;    // paths in all buckets, never above room
@@ -51,25 +49,16 @@ struct FolderWalk {
     volatile LONG stop;   // set by the window's thread to end the walk early
     Bucket buckets[MAX_KIND_EXTENSIONS];
     PathFolder onPath[MAX_DEPTH];   // the folders being walked, top first
-    char path[MAX_PATH];            // the folder being walked, no trailing backslash
+    WCHAR path[MAX_PATH];           // the folder being walked, no trailing backslash
+    unsigned char *start;           // TEXT_KIND: TEXT_LOOKAHEAD bytes for a file's start
 };
 
-// Once the first extension alone fills the room, no later entry can change
+// Once the first list alone fills the room, no later entry can change
 // which paths are kept or their order. A stopped walk is abandoned, not used.
 bool WalkComplete(FolderWalk *walk)
 {
     return walk->buckets[0].count >= walk->room ||
            InterlockedCompareExchange(&walk->stop, 0, 0) != 0;
-}
-
-bool EndsWithBackslash(const char *text, size_t length)
-{
-    size_t last = 0;
-    for (size_t i = 0; i < length; ) {
-        last = i;
-        i += (IsDBCSLeadByte((BYTE)text[i]) && i + 1 < length) ? 2 : 1;
-    }
-    return length > 0 && last == length - 1 && text[last] == '\\';
 }
 
 // Opens the folder with a trailing backslash, since "C:" alone would name the
@@ -79,11 +68,11 @@ void TakeIdentity(FolderWalk *walk, int depth)
     PathFolder *folder = &walk->onPath[depth];
     if (folder->identity != IDENTITY_UNTAKEN)
         return;
-    char *end = walk->path + folder->length;
-    char saved[2] = { end[0], end[1] };
-    end[0] = '\\';
+    WCHAR *end = walk->path + folder->length;
+    WCHAR saved[2] = { end[0], end[1] };
+    end[0] = L'\\';
     end[1] = 0;
-    HANDLE handle = CreateFileA(walk->path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    HANDLE handle = CreateFileW(walk->path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
     end[0] = saved[0];
     end[1] = saved[1];
@@ -119,15 +108,6 @@ bool RevisitsAncestor(FolderWalk *walk, int depth)
     return false;
 }
 
-int ExtensionIndex(const FolderWalk *walk, const char *extension)
-{
-    for (int i = 0; i < walk->extensionCount; ++i) {
-        if (CompareNoCase(extension, walk->extensions[i]) == 0)
-            return i;
-    }
-    return -1;
-}
-
 int PathsThrough(const FolderWalk *walk, int bucket)
 {
     int count = 0;
@@ -136,11 +116,11 @@ int PathsThrough(const FolderWalk *walk, int bucket)
     return count;
 }
 
-void Push(Bucket *bucket, char *path)
+void Push(Bucket *bucket, WCHAR *path)
 {
     if (bucket->count == bucket->capacity) {
         int capacity = bucket->capacity ? bucket->capacity * 2 : 64;
-        bucket->paths = (char **)realloc(bucket->paths, (size_t)capacity * sizeof(char *));
+        bucket->paths = (WCHAR **)realloc(bucket->paths, (size_t)capacity * sizeof(WCHAR *));
         bucket->capacity = capacity;
     }
     bucket->paths[bucket->count++] = path;
@@ -149,7 +129,7 @@ void Push(Bucket *bucket, char *path)
 // The path listed last, which the cap would cut first.
 void DropLast(FolderWalk *walk)
 {
-    for (int i = walk->extensionCount - 1; i >= 0; --i) {
+    for (int i = walk->filter.listCount - 1; i >= 0; --i) {
         Bucket *bucket = &walk->buckets[i];
         if (bucket->count > 0) {
             free(bucket->paths[--bucket->count]);
@@ -159,18 +139,38 @@ void DropLast(FolderWalk *walk)
     }
 }
 
-void AddFile(FolderWalk *walk, size_t length, const char *name, size_t nameLength)
+// TEXT_KIND: whether the file at path starts as text (ReadsAsText). An empty
+// file is text without being opened; anything but a disk file (a device
+// name such as nul.txt) is passed over unread.
+bool LooksLikeText(FolderWalk *walk, const WCHAR *path, const WIN32_FIND_DATAW &entry)
 {
-    const char *dot = SplitExtension(name);
-    if (!dot)
-        return;
-    int bucket = ExtensionIndex(walk, dot + 1);
+    if (entry.nFileSizeHigh == 0 && entry.nFileSizeLow == 0)
+        return true;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              NULL, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD count = 0;
+    bool text = GetFileType(file) == FILE_TYPE_DISK &&
+                ReadFile(file, walk->start, TEXT_LOOKAHEAD, &count, NULL) &&
+                ReadsAsText(walk->start, count, count == TEXT_LOOKAHEAD);
+    CloseHandle(file);
+    return text;
+}
+
+void AddFile(FolderWalk *walk, size_t length, const WIN32_FIND_DATAW &entry, size_t nameLength)
+{
+    int bucket = KindListOf(&walk->filter, entry.cFileName);
     if (bucket < 0 || PathsThrough(walk, bucket) >= walk->room)
         return;
-    char *path = (char *)malloc(length + 1 + nameLength + 1);
-    memcpy(path, walk->path, length);
-    path[length] = '\\';
-    memcpy(path + length + 1, name, nameLength + 1);
+    WCHAR *path = (WCHAR *)malloc((length + 1 + nameLength + 1) * sizeof(WCHAR));
+    memcpy(path, walk->path, length * sizeof(WCHAR));
+    path[length] = L'\\';
+    memcpy(path + length + 1, entry.cFileName, (nameLength + 1) * sizeof(WCHAR));
+    if (walk->start && !LooksLikeText(walk, path, entry)) {
+        free(path);
+        return;
+    }
     Push(&walk->buckets[bucket], path);
     if (++walk->held > walk->room)
         DropLast(walk);
@@ -179,25 +179,25 @@ void AddFile(FolderWalk *walk, size_t length, const char *name, size_t nameLengt
 void WalkFolder(FolderWalk *walk, size_t length, int depth, bool belowLink);
 
 void HandleEntry(FolderWalk *walk, size_t length, int depth, bool belowLink,
-                 const WIN32_FIND_DATAA &entry)
+                 const WIN32_FIND_DATAW &entry)
 {
-    const char *name = entry.cFileName;
-    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+    const WCHAR *name = entry.cFileName;
+    if (name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0)))
         return;
-    const char *end = (const char *)memchr(name, 0, sizeof entry.cFileName);
+    const WCHAR *end = wmemchr(name, 0, sizeof entry.cFileName / sizeof entry.cFileName[0]);
     if (!end)
         return;
     size_t nameLength = (size_t)(end - name);
     if (length + 1 + nameLength > PATH_LIMIT)
         return;
     if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        AddFile(walk, length, name, nameLength);
+        AddFile(walk, length, entry, nameLength);
         return;
     }
     if (walk->descend != 1)
         return;
-    walk->path[length] = '\\';
-    memcpy(walk->path + length + 1, name, nameLength + 1);
+    walk->path[length] = L'\\';
+    memcpy(walk->path + length + 1, name, (nameLength + 1) * sizeof(WCHAR));
     bool link = (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     WalkFolder(walk, length + 1 + nameLength, depth + 1, belowLink || link);
     walk->path[length] = 0;
@@ -215,9 +215,9 @@ void WalkFolder(FolderWalk *walk, size_t length, int depth, bool belowLink)
     if (belowLink && RevisitsAncestor(walk, depth))
         return;
 
-    WIN32_FIND_DATAA entry;
-    memcpy(walk->path + length, "\\*.*", 5);
-    HANDLE listing = FindFirstFileA(walk->path, &entry);
+    WIN32_FIND_DATAW entry;
+    memcpy(walk->path + length, L"\\*.*", 5 * sizeof(WCHAR));
+    HANDLE listing = FindFirstFileW(walk->path, &entry);
     walk->path[length] = 0;
     if (listing == INVALID_HANDLE_VALUE)
         return;
@@ -225,7 +225,7 @@ void WalkFolder(FolderWalk *walk, size_t length, int depth, bool belowLink)
         if (WalkComplete(walk))
             break;
         HandleEntry(walk, length, depth, belowLink, entry);
-    } while (FindNextFileA(listing, &entry));
+    } while (FindNextFileW(listing, &entry));
     FindClose(listing);
 }
 
@@ -235,48 +235,27 @@ void AppendToLibrary(SaverState *state, FolderWalk *walk)
     int total = count + walk->held;
     if (!state->fileList || total / LIBRARY_STEP != count / LIBRARY_STEP) {
         size_t capacity = (size_t)(total / LIBRARY_STEP + 1) * LIBRARY_STEP;
-        state->fileList = (char **)realloc(state->fileList, capacity * sizeof(char *));
-        memset(state->fileList + total, 0, (capacity - (size_t)total) * sizeof(char *));
+        state->fileList = (WCHAR **)realloc(state->fileList, capacity * sizeof(WCHAR *));
+        memset(state->fileList + total, 0, (capacity - (size_t)total) * sizeof(WCHAR *));
     }
-    for (int i = 0; i < walk->extensionCount; ++i) {
+    for (int i = 0; i < walk->filter.listCount; ++i) {
         Bucket *bucket = &walk->buckets[i];
         if (bucket->count > 0)
-            memcpy(state->fileList + count, bucket->paths, (size_t)bucket->count * sizeof(char *));
+            memcpy(state->fileList + count, bucket->paths, (size_t)bucket->count * sizeof(WCHAR *));
         count += bucket->count;
         free(bucket->paths);
     }
     state->fileCount = total;
+    free(walk->start);
     free(walk);
 }
 
 void DiscardWalk(FolderWalk *walk)
 {
-    for (int i = 0; i < walk->extensionCount; ++i)
+    for (int i = 0; i < walk->filter.listCount; ++i)
         FreeStringArray(walk->buckets[i].paths, walk->buckets[i].count);
+    free(walk->start);
     free(walk);
-}
-
-// NULL when there is nothing to walk.
-FolderWalk *NewWalk(const char *folder, const char *const *extensions, int extensionCount,
-                    int descend, int room)
-{
-    if (extensionCount <= 0 || extensionCount > MAX_KIND_EXTENSIONS || room <= 0)
-        return NULL;
-    size_t length = strlen(folder);
-    if (EndsWithBackslash(folder, length))
-        --length;
-    if (length > FOLDER_LIMIT)
-        return NULL;
-
-    FolderWalk *walk = (FolderWalk *)calloc(1, sizeof(FolderWalk));
-    memcpy(walk->extensions, extensions, (size_t)extensionCount * sizeof(const char *));
-    walk->extensionCount = extensionCount;
-    walk->descend = descend;
-    walk->room = room;
-    walk->topLength = length;
-    memcpy(walk->path, folder, length);
-    walk->path[length] = 0;
-    return walk;
 }
 
 void RunWalk(FolderWalk *walk)
@@ -284,22 +263,41 @@ void RunWalk(FolderWalk *walk)
     WalkFolder(walk, walk->topLength, 0, false);
 }
 
-// The walk the settings ask for, into an empty library; NULL when they ask for none.
+// The walk the settings ask for, into an empty library; NULL when they ask
+// for none. The folder may end in one backslash, which is dropped.
 FolderWalk *SettingsWalk(const SaverState *state)
 {
-    if (!memchr(state->textFolder, 0, sizeof state->textFolder) || state->textFolder[0] == 0)
+    const WCHAR *folder = state->textFolder;
+    const WCHAR *end = wmemchr(folder, 0, sizeof state->textFolder / sizeof folder[0]);
+    if (!end || folder[0] == 0 || state->maxSearchFiles <= 0)
         return NULL;
-    const char *extensions[MAX_KIND_EXTENSIONS];
-    int count = KindExtensions(state->fileKind, extensions);
-    return NewWalk(state->textFolder, extensions, count, state->searchSubfolders,
-                   state->maxSearchFiles);
+    KindFilter filter;
+    MakeKindFilter(state->fileKind, &filter);
+    if (filter.listCount == 0)
+        return NULL;
+    size_t length = (size_t)(end - folder);
+    if (folder[length - 1] == L'\\')
+        --length;
+    if (length > FOLDER_LIMIT)
+        return NULL;
+
+    FolderWalk *walk = (FolderWalk *)calloc(1, sizeof(FolderWalk));
+    walk->filter = filter;
+    walk->descend = state->searchSubfolders;
+    walk->room = state->maxSearchFiles;
+    walk->topLength = length;
+    memcpy(walk->path, folder, length * sizeof(WCHAR));
+    walk->path[length] = 0;
+    if (filter.kind == TEXT_KIND)
+        walk->start = (unsigned char *)malloc(TEXT_LOOKAHEAD);
+    return walk;
 }
 
 // The library as BuildLibrary starts it: the array exists even when nothing is found.
 void EmptyLibrary(SaverState *state)
 {
     FreeStringArray(state->fileList, state->fileCount);
-    state->fileList = (char **)calloc(LIBRARY_STEP, sizeof(char *));
+    state->fileList = (WCHAR **)calloc(LIBRARY_STEP, sizeof(WCHAR *));
     state->fileCount = 0;
 }
 
@@ -312,8 +310,8 @@ unsigned __stdcall WalkOnWorker(void *walk)
 } // namespace
 
 // One worker thread rather than a walk in slices from the frame timer: the
-// recursive walk stays as it is, so the thread's library is BuildLibrary's by
-// construction; it walks at full speed, where slices would idle between
+// thread runs BuildLibrary's own recursive walk, so its library is
+// BuildLibrary's by construction; it walks at full speed, where slices would idle between
 // ticks (a 10 ms timer ticks every 15.6 ms on many systems); and a single
 // listing call that stalls on a cold disk or a network share holds up the
 // worker, never the window. The thread shares nothing with the window's
@@ -323,17 +321,6 @@ struct LibraryScan {
     FolderWalk *walk;
     HANDLE thread;
 };
-
-void ScanFolder(const char *folder, const char *const *extensions, int extensionCount,
-                int descend, int cap)
-{
-    SaverState *state = GetSaverState();
-    FolderWalk *walk = NewWalk(folder, extensions, extensionCount, descend, cap - state->fileCount);
-    if (!walk)
-        return;
-    RunWalk(walk);
-    AppendToLibrary(state, walk);
-}
 
 void BuildLibrary()
 {

@@ -1,15 +1,31 @@
-// The folder walk behind BuildLibrary.
+// The text library's walk: the files of one kind found under textFolder,
+// put into the record's fileList as wide full paths.
 #ifndef TAVRELLE_FOLDER_SCAN_H
 #define TAVRELLE_FOLDER_SCAN_H
 
-// Appends to the library (fileList, fileCount) the files under folder whose
-// extension is one of extensions: first every match of extensions[0] in walk
-// order, then every match of extensions[1], and so on, cut so that fileCount
-// never passes cap. The tree is walked once, whatever the number of
-// extensions, and no further than the result needs. The folder may end in one
-// backslash, which is dropped; subfolders are walked, depth first, only when
-// descend is 1. The extensions must differ from each other.
-void ScanFolder(const char *folder, const char *const *extensions, int extensionCount,
-                int descend, int cap);
+#include "saver/SaverState.h"
+
+// Builds the library from the settings in the record, walking the tree before
+// it returns. The tree is walked once whatever the kind, each entry matched
+// against the kind's lists (library/FileKinds.h): every file of the first
+// list in walk order, then every file of the next, and so on, cut so that
+// fileCount never passes maxSearchFiles. Folders and files are listed by
+// their wide names; subfolders are walked, depth first, only when
+// searchSubfolders is 1.
+void BuildLibrary();
+
+// The same library built on a worker thread, so that the caller's thread is
+// free while a large tree is walked. StartLibraryScan reads the settings as
+// BuildLibrary does and leaves the library alone; when there is nothing to
+// walk (or no thread can be had) it builds the library at once and returns
+// NULL. Otherwise exactly one of FinishLibraryScan, which puts into the
+// record what BuildLibrary would have, and CancelLibraryScan, which stops
+// the walk and gives back all it made, ends the scan; both wait for the
+// thread and free the scan.
+LibraryScan *StartLibraryScan();
+// Whether the walk has ended, without waiting for it.
+int LibraryScanDone(const LibraryScan *scan);
+void FinishLibraryScan(LibraryScan *scan);
+void CancelLibraryScan(LibraryScan *scan);
 
 #endif

@@ -1,22 +1,51 @@
 #include "library/LibraryOrder.h"
 
-#include "library/TextLibrary.h"
+#include "saver/SaverState.h"
 
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 
 namespace {
 
 unsigned generatorState;
 
+enum {
+    NAME_CODE_PAGE = 932,
+    UNSPELLABLE = 0xFD   // no byte of code page 932 text: after every spellable character
+};
+
+// A path and its key, for the sort.
+struct KeyedPath {
+    char *key;
+    WCHAR *path;
+};
+
+int CompareKeyed(const void *a, const void *b)
+{
+    return CompareNoCase(((const KeyedPath *)a)->key, ((const KeyedPath *)b)->key);
+}
+
+// The key of one character (one or two UTF-16 units) into out; its length.
+size_t CharacterKey(const WCHAR *units, int count, char out[4])
+{
+    BOOL lacking = FALSE;
+    int bytes = WideCharToMultiByte(NAME_CODE_PAGE, WC_NO_BEST_FIT_CHARS, units, count, out, 2, NULL, &lacking);
+    if (bytes > 0 && !lacking)
+        return (size_t)bytes;
+    unsigned codePoint = units[0];
+    if (count == 2)
+        codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (units[1] - 0xDC00u);
+    out[0] = (char)UNSPELLABLE;
+    out[1] = (char)(0x80 | (codePoint >> 14));
+    out[2] = (char)(0x80 | ((codePoint >> 7) & 0x7F));
+    out[3] = (char)(0x80 | (codePoint & 0x7F));
+    return 4;
+}
+
 unsigned char FoldAscii(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') ? (unsigned char)(c + 0x20) : c;
-}
-
-int ComparePaths(const void *a, const void *b)
-{
-    return CompareNoCase(*(const char *const *)a, *(const char *const *)b);
 }
 
 } // namespace
@@ -47,12 +76,62 @@ int NextRandom()
     return (int)((generatorState >> 16) & 0x7FFF);
 }
 
+void NameKey(const WCHAR *path, char *key, size_t capacity)
+{
+    key[0] = 0;
+    if (capacity == 0)
+        return;
+    // Nearly every path is spelled whole at once; only the others go
+    // character by character.
+    BOOL lacking = FALSE;
+    int whole = WideCharToMultiByte(NAME_CODE_PAGE, WC_NO_BEST_FIT_CHARS, path, -1, key, (int)capacity,
+                                    NULL, &lacking);
+    if (whole > 0 && !lacking)
+        return;
+    size_t length = 0;
+    for (const WCHAR *p = path; *p;) {
+        int units = (p[0] >= 0xD800 && p[0] <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) ? 2 : 1;
+        char bytes[4];
+        size_t count = CharacterKey(p, units, bytes);
+        if (length + count >= capacity)
+            break;
+        memcpy(key + length, bytes, count);
+        length += count;
+        p += units;
+    }
+    key[length] = 0;
+}
+
+int ComparePathNames(const WCHAR *a, const WCHAR *b)
+{
+    char keyA[NAME_KEY_SIZE], keyB[NAME_KEY_SIZE];
+    NameKey(a, keyA, sizeof keyA);
+    NameKey(b, keyB, sizeof keyB);
+    return CompareNoCase(keyA, keyB);
+}
+
+// Each key is made once, before the sort.
 void SortLibrary()
 {
     SaverState *state = GetSaverState();
-    if (state->fileCount < 2)
+    int count = state->fileCount;
+    if (count < 2)
         return;
-    qsort(state->fileList, (size_t)state->fileCount, sizeof(char *), ComparePaths);
+    KeyedPath *keyed = (KeyedPath *)malloc((size_t)count * sizeof(KeyedPath));
+    char key[NAME_KEY_SIZE];
+    for (int i = 0; i < count; ++i) {
+        NameKey(state->fileList[i], key, sizeof key);
+        size_t size = strlen(key) + 1;
+        keyed[i].key = (char *)malloc(size);
+        memcpy(keyed[i].key, key, size);
+        keyed[i].path = state->fileList[i];
+    }
+    qsort(keyed, (size_t)count, sizeof(KeyedPath), CompareKeyed);
+    for (int i = 0; i < count; ++i) {
+        state->fileList[i] = keyed[i].path;
+        free(keyed[i].key);
+    }
+    free(keyed);
 }
 
 void ShuffleLibraryFrom(unsigned seed)
@@ -66,7 +145,7 @@ void ShuffleLibraryFrom(unsigned seed)
     // place: two windows started in the same second show the same order.
     for (int i = 0; i < count; ++i) {
         int j = NextRandom() % count;
-        char *entry = state->fileList[i];
+        WCHAR *entry = state->fileList[i];
         state->fileList[i] = state->fileList[j];
         state->fileList[j] = entry;
     }

@@ -17,7 +17,7 @@ enum {
     MEASURE_PADDING = 16       // added to every measured text width
 };
 
-struct LibraryScan;   // library/TextLibrary.h
+struct LibraryScan;   // library/FolderScan.h
 
 // fileState
 enum { NeedFile = 0, Reading = 1, Draining = 2 };
@@ -58,8 +58,8 @@ struct SaverState {
     int verticalMargin;
     int textHeight;
     FILE *currentFile;
-    char textFolder[FOLDER_TEXT_SIZE];
-    char **fileList;               // capacity: the next multiple of 1024 above fileCount
+    WCHAR textFolder[FOLDER_TEXT_SIZE];
+    WCHAR **fileList;              // full paths; capacity: the next multiple of 1024 above fileCount
     int fileCount;
     int fileIndex;
     int searchSubfolders;
@@ -76,7 +76,7 @@ struct SaverState {
     int afterImage;
     int effect;
     int changeTime;
-    char soundFolder[FOLDER_TEXT_SIZE];
+    WCHAR soundFolder[FOLDER_TEXT_SIZE];
     int soundSearchSubfolders;
     int soundMedia;
     int soundOrder;

@@ -2,7 +2,8 @@
 // frame timer that drives the line scroller or the staff roll.
 #include "saver/SaverWindow.h"
 #include "framework/ScreenSaver.h"
-#include "library/TextLibrary.h"
+#include "library/FolderScan.h"
+#include "library/LibraryOrder.h"
 #include "saver/LineScroller.h"
 #include "saver/RingSurface.h"
 #include "saver/StaffRoll.h"
@@ -199,6 +200,15 @@ void ClearSurface(HDC dc, RECT part)
 }
 
 void FreeStringArray(char **array, int n)
+{
+    if (!array)
+        return;
+    for (int i = 0; i < n; ++i)
+        free(array[i]);
+    free(array);
+}
+
+void FreeStringArray(WCHAR **array, int n)
 {
     if (!array)
         return;

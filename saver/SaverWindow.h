@@ -18,7 +18,9 @@ void FreeSaver();
 // Measures text in logFont on memoryDC: *width gets cx + 16, textHeight gets cy.
 // Returns the slot count for the current client height.
 int MeasureText(const char *text, int *width);
+// Frees the first n strings of array, then array; NULL frees nothing.
 void FreeStringArray(char **array, int n);
+void FreeStringArray(WCHAR **array, int n);
 // Where the text goes, in window's client coordinates. A full-screen window
 // covers every monitor, but the text runs on the primary monitor alone, as if
 // it were the whole screen: when the client area holds the whole primary

@@ -1,6 +1,7 @@
-// Library files read line by line. A file's encoding is decided once, when it
-// is opened; from then on every line costs the same whatever the encoding, and
-// drawing a line only converts what was stored when it was read.
+// Library files read line by line. A file's encoding is decided once: when
+// it is opened, or, for a file whose start is all ASCII, at its first byte of
+// 0x80 or above. From then on every line costs the same whatever the
+// encoding, and drawing a line only converts what was stored when it was read.
 #include "saver/TextFile.h"
 #include "saver/SaverState.h"
 
@@ -11,8 +12,12 @@
 
 enum {
     REPLACEMENT_CHARACTER = 0xFFFD,
+    CTRL_Z = 0x1A,           // ends code page 932 text, as a text-mode stream reads it
     END_OF_TEXT = -1,        // from the decoding steps: nothing more can be read
-    ODD_FINAL_BYTE = 0x10000 // a UTF-16 file's last byte, alone: no code unit has this value
+    ODD_FINAL_BYTE = 0x10000,// a UTF-16 file's last byte, alone: no code unit has this value
+    // Real Shift-JIS text makes a sound UTF-8 sequence of about one non-ASCII
+    // character in five by chance; damaged UTF-8 is still nearly all sound.
+    SOUND_PER_FAULT = 4
 };
 
 // ---- Deciding the encoding -------------------------------------------------
@@ -53,69 +58,190 @@ static int DescribeUtf8Lead(int byte, Utf8Lead *lead)
     return 1;
 }
 
-// Whether bytes are UTF-8 with at least one non-ASCII character. A sequence
-// cut by the end of a full look-ahead counts as sound: the file goes on. Plain
-// ASCII is left to code page 932, which reads it the same.
-static int LooksLikeUtf8(const unsigned char *bytes, DWORD count, int fileGoesOn)
+// Non-ASCII characters of a run of bytes read in one encoding: those that
+// decode and the faulty ones, each of which the reader shows as one U+FFFD.
+// A character cut by the end of a run that the file goes on after is neither.
+struct Evidence {
+    size_t sound;
+    size_t faulty;
+};
+
+static int MostlySound(const Evidence &evidence)
 {
-    int nonAscii = 0;
-    for (DWORD i = 0; i < count;) {
+    return evidence.faulty * SOUND_PER_FAULT <= evidence.sound;
+}
+
+// Faulty parts counted as DecodeUtf8 shows them: one per maximal part, the
+// byte that broke a sequence starting the next.
+static void WeighUtf8(const unsigned char *bytes, size_t count, int fileGoesOn, Evidence *evidence)
+{
+    for (size_t i = 0; i < count;) {
         if (bytes[i] < 0x80) {
             ++i;
             continue;
         }
         Utf8Lead lead;
-        if (!DescribeUtf8Lead(bytes[i], &lead))
-            return 0;
-        for (int k = 1; k <= lead.continuations; ++k) {
-            if (i + k >= count)
-                return fileGoesOn;
+        if (!DescribeUtf8Lead(bytes[i], &lead)) {
+            ++evidence->faulty;
+            ++i;
+            continue;
+        }
+        size_t k = 1;
+        for (; k <= (size_t)lead.continuations && i + k < count; ++k) {
             int low = k == 1 ? lead.low : 0x80;
             int high = k == 1 ? lead.high : 0xBF;
             if (bytes[i + k] < low || bytes[i + k] > high)
-                return 0;
+                break;
         }
-        nonAscii = 1;
-        i += (DWORD)lead.continuations + 1;
+        if (k > (size_t)lead.continuations) {
+            ++evidence->sound;
+        } else if (i + k < count || !fileGoesOn) {
+            ++evidence->faulty;
+        }
+        i += k;
     }
-    return nonAscii;
 }
 
-// The encoding of the file's first bytes, and how many of them (a byte order
-// mark) come before the text. A look-ahead that cannot be made leaves the file
-// to code page 932 from its start; its reads meet the same fault later.
-static int DecideEncoding(HANDLE handle, DWORD *textStart)
+// UTF-16 without a mark: NULs in every other byte, as the high bytes of the
+// ASCII and Latin characters of UTF-16 text (at odd offsets in little-endian
+// order, at even ones in big-endian order). A quarter of the code units
+// suffices; NULs at the other offsets (characters such as U+4E00) may be a
+// quarter of those. TEXT_CP932 when there is no such pattern.
+static int Utf16Pattern(const unsigned char *bytes, size_t count)
+{
+    if (!memchr(bytes, 0, count))
+        return TEXT_CP932;
+    size_t units = count / 2;
+    size_t nulsAt[2] = { 0, 0 };
+    for (size_t i = 0; i < 2 * units; ++i)
+        nulsAt[i & 1] += bytes[i] == 0;
+    for (int high = 0; high < 2; ++high) {
+        size_t there = nulsAt[high], elsewhere = nulsAt[1 - high];
+        if (there > 0 && there * 4 >= units && elsewhere * 4 <= there)
+            return high == 1 ? TEXT_UTF16LE : TEXT_UTF16BE;
+    }
+    return TEXT_CP932;
+}
+
+// UTF-8 when most of the non-ASCII characters are sound UTF-8, so that a
+// damaged UTF-8 file still shows its text; TEXT_ASCII when the bytes hold no
+// whole non-ASCII character to go by.
+static int DecideByteEncoding(const unsigned char *bytes, size_t count, int fileGoesOn)
+{
+    Evidence evidence = { 0, 0 };
+    WeighUtf8(bytes, count, fileGoesOn, &evidence);
+    if (evidence.sound == 0 && evidence.faulty == 0)
+        return TEXT_ASCII;
+    return evidence.sound > 0 && MostlySound(evidence) ? TEXT_UTF8 : TEXT_CP932;
+}
+
+// The encoding of a file's first bytes, and how many of them (a byte order
+// mark) come before the text.
+static int DecideEncoding(const unsigned char *bytes, size_t count, int fileGoesOn, size_t *textStart)
+{
+    *textStart = 0;
+    if (count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+        *textStart = 3;
+        return TEXT_UTF8;
+    }
+    if (count >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+        *textStart = 2;
+        return TEXT_UTF16LE;
+    }
+    if (count >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
+        *textStart = 2;
+        return TEXT_UTF16BE;
+    }
+    int utf16 = Utf16Pattern(bytes, count);
+    if (utf16 != TEXT_CP932)
+        return utf16;
+    int encoding = DecideByteEncoding(bytes, count, fileGoesOn);
+    // A file that is ASCII to its end reads the same either way.
+    return encoding == TEXT_ASCII && !fileGoesOn ? TEXT_CP932 : encoding;
+}
+
+// Code page 932 text: every byte a character of its own (ASCII, half-width
+// katakana) or the lead of a double-byte character with its second byte. A
+// lead byte cut by the end of a run that the file goes on after counts.
+static int DecodesAsCp932(const unsigned char *bytes, size_t count, int fileGoesOn)
+{
+    for (size_t i = 0; i < count; ++i) {
+        unsigned char byte = bytes[i];
+        if (byte < 0x80 || (byte >= 0xA1 && byte <= 0xDF))
+            continue;
+        if (!((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC)))
+            return 0;
+        if (++i == count)
+            return fileGoesOn;
+        unsigned char second = bytes[i];
+        if (second < 0x40 || second == 0x7F || second > 0xFC)
+            return 0;
+    }
+    return 1;
+}
+
+int ReadsAsText(const unsigned char *bytes, size_t count, int fileGoesOn)
+{
+    if (count >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF)))
+        return 1;
+    if (memchr(bytes, 0, count))
+        return 0;
+    size_t start = count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
+    // UTF-8 as the reader decides it: a lone faulty byte among sound UTF-8
+    // keeps a file text, as the reader shows it.
+    Evidence utf8 = { 0, 0 };
+    WeighUtf8(bytes + start, count - start, fileGoesOn, &utf8);
+    return utf8.faulty == 0 || (utf8.sound > 0 && MostlySound(utf8)) || DecodesAsCp932(bytes, count, fileGoesOn);
+}
+
+// The file's first TEXT_LOOKAHEAD bytes into start (that many bytes), read
+// from its beginning; how many were read. A read that fails reads nothing.
+static size_t ReadStart(HANDLE handle, unsigned char *start)
+{
+    DWORD count = 0;
+    if (!ReadFile(handle, start, TEXT_LOOKAHEAD, &count, NULL))
+        count = 0;
+    return count;
+}
+
+// A look-ahead that cannot be made leaves the file to code page 932 from its
+// start; its reads meet the same fault later.
+static int DecideFileEncoding(HANDLE handle, size_t *textStart)
 {
     *textStart = 0;
     unsigned char *start = (unsigned char *)malloc(TEXT_LOOKAHEAD);
     if (!start)
         return TEXT_CP932;
-    DWORD count = 0;
-    if (!ReadFile(handle, start, TEXT_LOOKAHEAD, &count, NULL))
-        count = 0;
-    int encoding = TEXT_CP932;
-    if (count >= 3 && start[0] == 0xEF && start[1] == 0xBB && start[2] == 0xBF) {
-        encoding = TEXT_UTF8;
-        *textStart = 3;
-    } else if (count >= 2 && start[0] == 0xFF && start[1] == 0xFE) {
-        encoding = TEXT_UTF16LE;
-        *textStart = 2;
-    } else if (count >= 2 && start[0] == 0xFE && start[1] == 0xFF) {
-        encoding = TEXT_UTF16BE;
-        *textStart = 2;
-    } else if (LooksLikeUtf8(start, count, count == TEXT_LOOKAHEAD)) {
-        encoding = TEXT_UTF8;
-    }
+    size_t count = ReadStart(handle, start);
+    int encoding = DecideEncoding(start, count, count == TEXT_LOOKAHEAD, textStart);
     free(start);
     return encoding;
 }
 
-FILE *OpenTextFile(const char *path, TextDecoder *decoder)
+// A TEXT_ASCII file has reached byte, the first that the encoding changes:
+// the bytes from it on decide, and the stream goes on after it.
+static void DecideOnTheWay(FILE *file, TextDecoder *decoder, int byte)
 {
     decoder->encoding = TEXT_CP932;
-    decoder->carried = 0;
-    decoder->pendingUnit = 0;
-    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    unsigned char *ahead = (unsigned char *)malloc(TEXT_LOOKAHEAD);
+    fpos_t resume;
+    if (!ahead || fgetpos(file, &resume) != 0) {
+        free(ahead);
+        return;
+    }
+    ahead[0] = (unsigned char)byte;
+    size_t count = 1 + fread(ahead + 1, 1, TEXT_LOOKAHEAD - 1, file);
+    if (DecideByteEncoding(ahead, count, count == TEXT_LOOKAHEAD) == TEXT_UTF8)
+        decoder->encoding = TEXT_UTF8;
+    fsetpos(file, &resume);
+    free(ahead);
+}
+
+FILE *OpenTextFile(const WCHAR *path, TextDecoder *decoder)
+{
+    memset(decoder, 0, sizeof *decoder);
+    decoder->encoding = TEXT_CP932;
+    HANDLE handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     if (handle == INVALID_HANDLE_VALUE)
         return NULL;
@@ -125,28 +251,35 @@ FILE *OpenTextFile(const char *path, TextDecoder *decoder)
         CloseHandle(handle);
         return NULL;
     }
-    DWORD textStart;
-    decoder->encoding = DecideEncoding(handle, &textStart);
+    size_t textStart;
+    decoder->encoding = DecideFileEncoding(handle, &textStart);
     if (SetFilePointer(handle, (LONG)textStart, NULL, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
         CloseHandle(handle);
         return NULL;
     }
-    // Code page 932 files go through a text-mode stream, as fopen "r" made
-    // them: CR LF reads as LF and Ctrl-Z ends the text. The others are decoded
-    // from their bytes.
-    int text = decoder->encoding == TEXT_CP932;
-    int descriptor = _open_osfhandle((intptr_t)handle, _O_RDONLY | (text ? _O_TEXT : _O_BINARY));
+    // Binary for every encoding: the reader itself reads CR LF as LF and ends
+    // code page 932 text at a Ctrl-Z, as a text-mode stream would, so that a
+    // file still undecided can turn out UTF-8.
+    int descriptor = _open_osfhandle((intptr_t)handle, _O_RDONLY | _O_BINARY);
     if (descriptor == -1) {
         CloseHandle(handle);
         return NULL;
     }
-    FILE *file = _fdopen(descriptor, text ? "r" : "rb");
+    FILE *file = _fdopen(descriptor, "rb");
     if (!file)
         _close(descriptor);   // closes the handle too
     return file;
 }
 
 // ---- Decoding ----------------------------------------------------------------
+
+// ReadTextLine holds the stream's lock for the whole line, so each byte is
+// taken without locking again.
+static int ReadByte(FILE *file)
+{
+    int byte = _getc_nolock(file);
+    return byte == EOF ? END_OF_TEXT : byte;
+}
 
 // The next byte or code unit: the one a faulty sequence left, or the file's.
 static int TakePending(TextDecoder *decoder)
@@ -160,8 +293,7 @@ static int NextByte(FILE *file, TextDecoder *decoder)
 {
     if (decoder->pendingUnit)
         return TakePending(decoder);
-    int byte = getc(file);
-    return byte == EOF ? END_OF_TEXT : byte;
+    return ReadByte(file);
 }
 
 // A faulty sequence becomes one U+FFFD per maximal part of it, and the byte
@@ -193,11 +325,11 @@ static int NextUnit(FILE *file, TextDecoder *decoder)
 {
     if (decoder->pendingUnit)
         return TakePending(decoder);
-    int first = getc(file);
-    if (first == EOF)
+    int first = ReadByte(file);
+    if (first == END_OF_TEXT)
         return END_OF_TEXT;
-    int second = getc(file);
-    if (second == EOF)
+    int second = ReadByte(file);
+    if (second == END_OF_TEXT)
         return ODD_FINAL_BYTE;
     return decoder->encoding == TEXT_UTF16LE ? first | second << 8 : first << 8 | second;
 }
@@ -219,6 +351,30 @@ static int DecodeUtf16(FILE *file, TextDecoder *decoder)
     return REPLACEMENT_CHARACTER;
 }
 
+// Code page 932 text, and ASCII text until a byte decides: one byte a
+// character. Only these encodings carry no pending unit, so a byte read here
+// is the one before the stream's position.
+static int NextTextByte(FILE *file, TextDecoder *decoder)
+{
+    if (decoder->ended)
+        return END_OF_TEXT;
+    int byte = ReadByte(file);
+    if (byte == END_OF_TEXT)
+        return END_OF_TEXT;
+    if (decoder->encoding == TEXT_ASCII && (byte >= 0x80 || byte == CTRL_Z)) {
+        DecideOnTheWay(file, decoder, byte);
+        if (decoder->encoding == TEXT_UTF8) {
+            decoder->pendingUnit = byte + 1;
+            return DecodeUtf8(file, decoder);
+        }
+    }
+    if (byte == CTRL_Z) {
+        decoder->ended = 1;
+        return END_OF_TEXT;
+    }
+    return byte;
+}
+
 static int NextCharacter(FILE *file, TextDecoder *decoder)
 {
     if (decoder->carried) {
@@ -226,7 +382,18 @@ static int NextCharacter(FILE *file, TextDecoder *decoder)
         decoder->carried = 0;
         return character;
     }
-    return decoder->encoding == TEXT_UTF8 ? DecodeUtf8(file, decoder) : DecodeUtf16(file, decoder);
+    switch (decoder->encoding) {
+    case TEXT_UTF8:    return DecodeUtf8(file, decoder);
+    case TEXT_UTF16LE:
+    case TEXT_UTF16BE: return DecodeUtf16(file, decoder);
+    default:           return NextTextByte(file, decoder);
+    }
+}
+
+// Whether lines of the encoding reach the ring as the file's own bytes.
+static int KeepsFileBytes(int encoding)
+{
+    return encoding == TEXT_CP932 || encoding == TEXT_ASCII;
 }
 
 static int EncodeUtf8(int codePoint, char *bytes)
@@ -385,7 +552,8 @@ static void DropLineEnd(char *line)
 }
 
 // Characters until a LF, or until the next would not fit: that one waits in
-// the decoder for the next line, so none is ever cut.
+// the decoder for the next line, so none is ever cut. A code page 932
+// character is a byte here, so its line is cut where the bytes fill it.
 static int ReadDecodedLine(FILE *file, TextDecoder *decoder, char *line, int capacity)
 {
     int length = 0;
@@ -395,7 +563,10 @@ static int ReadDecodedLine(FILE *file, TextDecoder *decoder, char *line, int cap
         if (character == END_OF_TEXT)
             break;
         char bytes[4];
-        int count = EncodeUtf8(character, bytes);
+        int count = 1;
+        bytes[0] = (char)character;
+        if (!KeepsFileBytes(decoder->encoding))
+            count = EncodeUtf8(character, bytes);
         if (count > capacity - 1 - length) {
             decoder->carried = character + 1;
             break;
@@ -425,17 +596,12 @@ int ReadTextLine(FILE *file, TextDecoder *decoder, char *line, int capacity, int
     line[0] = '\0';
     if (!file || !decoder)
         return 0;
-    if (decoder->encoding == TEXT_CP932) {
-        if (!fgets(line, capacity, file)) {
-            line[0] = '\0';
-            return 0;
-        }
-        ExpandTabsIn(line, capacity, tabLength, 0);
-    } else {
-        if (!ReadDecodedLine(file, decoder, line, capacity))
-            return 0;
-        ExpandTabsIn(line, capacity, tabLength, 1);
-    }
+    _lock_file(file);
+    int read = ReadDecodedLine(file, decoder, line, capacity);
+    _unlock_file(file);
+    if (!read)
+        return 0;
+    ExpandTabsIn(line, capacity, tabLength, !KeepsFileBytes(decoder->encoding));
     DropLineEnd(line);
     return 1;
 }
@@ -446,13 +612,10 @@ void DrawSlotText(HDC dc, int x, int y, const char *text, int encoding)
 {
     const char *end = (const char *)memchr(text, '\0', LINE_BUFFER_SIZE);
     int length = end ? (int)(end - text) : LINE_BUFFER_SIZE;
-    if (encoding == TEXT_CP932) {
-        TextOutA(dc, x, y, text, length);
-        return;
-    }
-    // A UTF-8 line of n bytes has at most n UTF-16 units.
+    // A line of n bytes has at most n UTF-16 units in either code page.
     WCHAR wide[LINE_BUFFER_SIZE];
-    int units = length > 0 ? MultiByteToWideChar(CP_UTF8, 0, text, length, wide, LINE_BUFFER_SIZE) : 0;
+    UINT codePage = KeepsFileBytes(encoding) ? 932 : CP_UTF8;
+    int units = length > 0 ? MultiByteToWideChar(codePage, 0, text, length, wide, LINE_BUFFER_SIZE) : 0;
     if (units > 0)
         TextOutW(dc, x, y, wide, units);
 }

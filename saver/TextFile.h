@@ -1,6 +1,5 @@
-// Library files read line by line: code page 932 bytes as the system has
-// always read them, UTF-8 and UTF-16 files told apart by their start and
-// stored in the ring as UTF-8.
+// Library files read line by line: code page 932 files as their own bytes,
+// UTF-8 and UTF-16 files decoded and stored in the ring as UTF-8.
 #ifndef TAVRELLE_TEXT_FILE_H
 #define TAVRELLE_TEXT_FILE_H
 
@@ -8,11 +7,15 @@
 #include <stdio.h>
 
 // TextDecoder.encoding. Lines of UTF-8 and UTF-16 files alike reach the ring
-// as UTF-8 bytes; lines of TEXT_CP932 files as the file's own bytes.
-enum { TEXT_CP932 = 0, TEXT_UTF8 = 1, TEXT_UTF16LE = 2, TEXT_UTF16BE = 3 };
+// as UTF-8 bytes; lines of TEXT_CP932 and TEXT_ASCII files as the file's own
+// bytes. TEXT_ASCII is a file that has shown only ASCII so far: it reads as
+// code page 932 reads it until the first byte of 0x80 or above decides
+// between UTF-8 and code page 932 (or a Ctrl-Z does, which ends only code
+// page 932 text).
+enum { TEXT_CP932 = 0, TEXT_UTF8 = 1, TEXT_UTF16LE = 2, TEXT_UTF16BE = 3, TEXT_ASCII = 4 };
 
 enum {
-    TEXT_LOOKAHEAD = 65536   // bytes from the start that decide a file's encoding
+    TEXT_LOOKAHEAD = 65536   // bytes that decide an encoding: the file's first, or from its first non-ASCII byte
 };
 
 // How the current file is decoded, and what a line read ahead of itself.
@@ -21,21 +24,28 @@ struct TextDecoder {
     int encoding;
     int carried;       // a character the last line had no room for (or read after a CR): code point + 1
     int pendingUnit;   // a byte (UTF-8) or code unit (UTF-16) that ended a faulty sequence: value + 1
+    int ended;         // a Ctrl-Z ended the code page 932 text
 };
 
 // Opens a regular disk file for ReadTextLine and resets the decoder to the
 // encoding its first TEXT_LOOKAHEAD bytes show; a byte order mark is skipped.
 // NULL for anything that cannot be opened or is not a disk file (a device
 // such as nul.txt or com1.txt, a pipe): nothing is read from those.
-FILE *OpenTextFile(const char *path, TextDecoder *decoder);
+FILE *OpenTextFile(const WCHAR *path, TextDecoder *decoder);
+
+// Whether count bytes from a file's start are text: UTF-16 with its byte
+// order mark, or, with no NUL among them, code page 932 without a fault or
+// UTF-8 as ReadTextLine takes it (sound, or nearly all sound). fileGoesOn: the file holds more than these bytes, so a character
+// cut at their end is whole in the file.
+int ReadsAsText(const unsigned char *bytes, size_t count, int fileGoesOn);
 
 // One line into line (capacity bytes, a LINE_BUFFER_SIZE buffer in the
-// scroller): tabs expanded when they fit, one trailing CR or LF dropped.
-// TEXT_CP932: fgets of at most capacity - 1 bytes. Otherwise the line is
-// UTF-8 of at most capacity - 1 bytes, cut only between characters, with CR LF
-// read as LF, every faulty sequence shown as U+FFFD and Ctrl-Z a character
-// like any other. Returns 0, with the line empty, when nothing could be read;
-// ferror(file) then tells an error.
+// scroller): tabs expanded when they fit, one trailing CR or LF dropped, CR LF
+// read as LF. A code page 932 line is at most capacity - 1 bytes, cut where
+// they end, and a Ctrl-Z ends the file. Otherwise the line is UTF-8 of at most
+// capacity - 1 bytes, cut only between characters, with every faulty sequence
+// shown as U+FFFD and Ctrl-Z a character like any other. Returns 0, with the
+// line empty, when nothing could be read; ferror(file) then tells an error.
 int ReadTextLine(FILE *file, TextDecoder *decoder, char *line, int capacity, int tabLength);
 
 // Tabs of a code page 932 line expanded in place to stops every tabLength
@@ -48,8 +58,9 @@ int ExpandTabs(char *line, int capacity, int tabLength);
 // the wide East Asian blocks and one elsewhere.
 int CharacterColumns(int codePoint);
 
-// A ring slot's text at (x, y): a TEXT_CP932 line with TextOutA, any other
-// line (UTF-8 bytes) converted to UTF-16 and drawn with TextOutW.
+// A ring slot's text at (x, y), drawn with TextOutW: a TEXT_CP932 or
+// TEXT_ASCII line decoded with code page 932, whatever the system's code
+// page, any other line (UTF-8 bytes) decoded as UTF-8.
 void DrawSlotText(HDC dc, int x, int y, const char *text, int encoding);
 
 #endif

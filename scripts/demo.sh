@@ -5,9 +5,9 @@
 #                   [--speed N] [--gif FILE [--gif-seconds N]]
 #   scripts/demo.sh --pictures FOLDER
 #
-# By default it shows the files of samples/ (a Shift-JIS Japanese text, then a UTF-8 C++ file
-# with Japanese comments) by name, at the fastest speed, so the second file comes up within ten
-# seconds. --no-folder shows the staff roll. --gif then records some seconds more (4 unless
+# By default it shows the files of samples/ (a Shift-JIS Japanese text, a UTF-8 C++ file with
+# Japanese comments, a Python file) by name, at the fastest speed, so the second file comes up
+# within ten seconds. --no-folder shows the staff roll. --gif then records some seconds more (4 unless
 # told) as an animated GIF. --pictures writes the README's pictures from the same samples on a
 # private 1024x768 Xvfb: scroller.png, source.png, staff-roll.png, settings-dialog.png and
 # about-box.png. It uses a Wine prefix and a settings file of its own, so no settings of the
@@ -18,9 +18,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 seconds=10
 shots=shots
 folder=samples
-# Every kind (7): the text and the C++ file. A kind that takes Python files too would show
-# all three samples.
-kind=7
+# Every text file (9): the text, the C++ file and the Python file alike.
+kind=9
 speed=10   # 10 is the fastest pace: three pixels a frame
 gif=
 gif_seconds=4
@@ -198,7 +197,7 @@ make_pictures() {
     shoot_saver 120 "$out/staff-roll.png"
 
     step "settings-dialog.png and about-box.png: the dialogs on a virtual desktop"
-    write_settings "$samples_windows" 7 50
+    write_settings "$samples_windows" 9 50
     wine explorer /desktop=Tavrelle,800x600 "$demo/Tavrelle.scr" </dev/null >/dev/null 2>&1 &
     # Wine gives the dialog an X window of its own inside the desktop's.
     wait_for_x_window "Tavrelleの設定"

@@ -5,7 +5,7 @@
 
 // The picker's own path buffer: SHGetPathFromIDListW writes up to MAX_PATH
 // characters, which is where a caller's buffer of FOLDER_TEXT_SIZE also ends.
-enum { PICKED_PATH_SIZE = MAX_PATH, FOLDER_CODE_PAGE = 932 };
+enum { PICKED_PATH_SIZE = MAX_PATH };
 
 // The picker starts at the desktop; this moves it onto the caller's folder
 // before the user sees it.
@@ -16,14 +16,13 @@ static int CALLBACK PickerCallback(HWND picker, UINT message, LPARAM, LPARAM dat
     return 0;
 }
 
-void BrowseForFolder(HWND owner, char *path, const WCHAR *prompt)
+void BrowseForFolder(HWND owner, WCHAR *path, const WCHAR *prompt)
 {
     // The picker's shell folders are COM objects of this thread's apartment.
     HRESULT com = CoInitialize(NULL);
 
     WCHAR start[PICKED_PATH_SIZE] = L"";
-    MultiByteToWideChar(FOLDER_CODE_PAGE, 0, path, -1, start, PICKED_PATH_SIZE);
-    start[PICKED_PATH_SIZE - 1] = L'\0';
+    lstrcpynW(start, path, PICKED_PATH_SIZE);
     IMalloc *allocator = NULL;
     if (SUCCEEDED(SHGetMalloc(&allocator)) && allocator) {
         BROWSEINFOW picker;
@@ -39,12 +38,8 @@ void BrowseForFolder(HWND owner, char *path, const WCHAR *prompt)
             // Written into a buffer of our own first, so that a folder
             // without a file-system path leaves the caller's text whole.
             WCHAR picked[PICKED_PATH_SIZE] = L"";
-            char bytes[PICKED_PATH_SIZE];
-            BOOL lacking = FALSE;
-            if (SHGetPathFromIDListW(chosen, picked) &&
-                WideCharToMultiByte(FOLDER_CODE_PAGE, WC_NO_BEST_FIT_CHARS, picked, -1, bytes, PICKED_PATH_SIZE,
-                                    NULL, &lacking) > 0 && !lacking)
-                lstrcpynA(path, bytes, PICKED_PATH_SIZE);
+            if (SHGetPathFromIDListW(chosen, picked))
+                lstrcpynW(path, picked, PICKED_PATH_SIZE);
             allocator->Free(chosen);
         }
         allocator->Release();

@@ -6,8 +6,8 @@
 
 // Shows the picker owned by owner and titled prompt, opening on the folder in
 // path. A chosen folder is written into path, a buffer of at least
-// FOLDER_TEXT_SIZE (261) bytes of code page 932 text; a cancelled or failed
-// picker, or a folder that code page cannot spell, leaves it alone.
-void BrowseForFolder(HWND owner, char *path, const WCHAR *prompt);
+// FOLDER_TEXT_SIZE (261) characters; a cancelled or failed picker, or a
+// folder without a file-system path, leaves it alone.
+void BrowseForFolder(HWND owner, WCHAR *path, const WCHAR *prompt);
 
 #endif

@@ -51,7 +51,7 @@ static void SetResetPending(HWND dialog, BOOL pending)
 static const int SPEED_VALUES[] = { 200, 150, 100, 50, 10 };
 enum {
     ORDER_COUNT = 2,
-    KIND_COUNT = 8,
+    KIND_COUNT = 10,
     EFFECT_COUNT = 1,
     LIST_TEXT_SIZE = 128,
     MESSAGE_SIZE = 512,
@@ -79,23 +79,17 @@ static void AddNumberItems(HWND dialog, int id, const char *const *texts, int co
         SendDlgItemMessageA(dialog, id, CB_ADDSTRING, 0, (LPARAM)texts[i]);
 }
 
-// A folder of the record in an edit, and back. The record keeps code page
-// 932 text, converted explicitly so that no system code page comes between.
-static void SetFolderText(HWND dialog, int id, const char *folder)
+// A folder of the record in an edit, and back, character for character.
+static void SetFolderText(HWND dialog, int id, const WCHAR *folder)
 {
-    WCHAR text[FOLDER_TEXT_SIZE] = L"";
-    MultiByteToWideChar(932, 0, folder, -1, text, FOLDER_TEXT_SIZE);
-    text[FOLDER_TEXT_SIZE - 1] = L'\0';
-    SetDlgItemTextW(dialog, id, text);
+    SetDlgItemTextW(dialog, id, folder);
 }
 
-static void GetFolderText(HWND dialog, int id, char *folder)
+static void GetFolderText(HWND dialog, int id, WCHAR *folder)
 {
-    WCHAR text[FOLDER_TEXT_SIZE] = L"";
-    GetDlgItemTextW(dialog, id, text, FOLDER_TEXT_SIZE);
-    if (!WideCharToMultiByte(932, 0, text, -1, folder, FOLDER_TEXT_SIZE, NULL, NULL))
-        folder[0] = '\0';
-    folder[FOLDER_TEXT_SIZE - 1] = '\0';
+    folder[0] = L'\0';
+    GetDlgItemTextW(dialog, id, folder, FOLDER_TEXT_SIZE);
+    folder[FOLDER_TEXT_SIZE - 1] = L'\0';
 }
 
 // An index the list does not have clears the selection, on every system.
@@ -262,7 +256,7 @@ static void OnReset(HWND dialog)
 
 // The picker opens on the record's folder and writes the choice straight into
 // it; the edit then shows the record again, whatever was typed.
-static void OnBrowse(HWND dialog, char *folder, int editId, UINT promptId)
+static void OnBrowse(HWND dialog, WCHAR *folder, int editId, UINT promptId)
 {
     WCHAR prompt[MESSAGE_SIZE];
     LoadUiString(GetSaverState()->instance, promptId, prompt, MESSAGE_SIZE);

@@ -48,6 +48,7 @@ enum {
 
 enum KeyKind {
     KEY_TEXT,     // a char field of the record: its code page 932 bytes
+    KEY_WIDE,     // a WCHAR field of the record: the value's characters as they are
     KEY_NUMBER,   // a 32-bit field (int, LONG or COLORREF), "%d"
     KEY_BYTE,     // an 8-bit member of the font: the low 8 bits of the number read
 };
@@ -71,6 +72,7 @@ struct SettingsKey {
 #define SYSTEM L"SYSTEM"
 #define FONT L"FONT"
 #define TEXT_KEY(section, name, field) { section, name, KEY_TEXT, offsetof(SaverState, field), sizeof(((SaverState *)0)->field), 0, FIXED_DEFAULT, true }
+#define WIDE_KEY(section, name, field) { section, name, KEY_WIDE, offsetof(SaverState, field), sizeof(((SaverState *)0)->field), 0, FIXED_DEFAULT, true }
 #define NUMBER_KEY(section, name, field, value) { section, name, KEY_NUMBER, offsetof(SaverState, field), 0, value, FIXED_DEFAULT, true }
 #define BYTE_KEY(name, member, value) { FONT, name, KEY_BYTE, offsetof(SaverState, logFont.member), 0, value, FIXED_DEFAULT, true }
 
@@ -78,7 +80,7 @@ struct SettingsKey {
 // only when the file names a face: without one the whole font is the
 // built-in one, margin and colour included.
 static const SettingsKey KEYS[] = {
-    TEXT_KEY(SYSTEM, L"TEXT_FOLDER", textFolder),
+    WIDE_KEY(SYSTEM, L"TEXT_FOLDER", textFolder),
     NUMBER_KEY(SYSTEM, L"SCROLL_SPEED", scrollSpeed, 100),
     { SYSTEM, L"POSE_SECOND", KEY_NUMBER, offsetof(SaverState, poseSeconds), 0, 2, FIXED_DEFAULT, false },
     NUMBER_KEY(SYSTEM, L"DISPLAY_ORDER", displayOrder, 1),           // random
@@ -90,7 +92,7 @@ static const SettingsKey KEYS[] = {
     NUMBER_KEY(SYSTEM, L"SOUND_MEDIA", soundMedia, 0),
     NUMBER_KEY(SYSTEM, L"SOUND_ORDER", soundOrder, 0),
     NUMBER_KEY(SYSTEM, L"CHANGE_TIME", changeTime, 5),
-    TEXT_KEY(SYSTEM, L"SOUND_FOLDER", soundFolder),
+    WIDE_KEY(SYSTEM, L"SOUND_FOLDER", soundFolder),
     NUMBER_KEY(SYSTEM, L"SOUND_SEARCH_LOWER_FOLDER", soundSearchSubfolders, 0),
     NUMBER_KEY(SYSTEM, L"TAB_LEN", tabLength, DEFAULT_TAB_LENGTH),
     TEXT_KEY(FONT, L"LF_FACENAME", logFont.lfFaceName),
@@ -115,6 +117,7 @@ static const size_t FACE_KEY = 15;   // KEYS[FACE_KEY] is LF_FACENAME
 #undef SYSTEM
 #undef FONT
 #undef TEXT_KEY
+#undef WIDE_KEY
 #undef NUMBER_KEY
 #undef BYTE_KEY
 
@@ -225,6 +228,16 @@ static void ReadText(const SettingsText *file, const SettingsKey &key, char *fie
     field[key.size - 1] = '\0';
 }
 
+// A wide field holds at most size / sizeof(WCHAR) - 1 characters of the value.
+static void ReadWide(const SettingsText *file, const SettingsKey &key, WCHAR *field)
+{
+    size_t characters = key.size / sizeof(WCHAR);
+    field[0] = L'\0';
+    if (!FindSettingsValue(file, key.section, key.name, field, characters))
+        field[0] = L'\0';
+    field[characters - 1] = L'\0';
+}
+
 static void ReadKey(SaverState *state, const SettingsText *file, const SettingsKey &key)
 {
     void *field = FieldOf(state, key);
@@ -232,6 +245,9 @@ static void ReadKey(SaverState *state, const SettingsText *file, const SettingsK
     switch (key.kind) {
     case KEY_TEXT:
         ReadText(file, key, (char *)field);
+        break;
+    case KEY_WIDE:
+        ReadWide(file, key, (WCHAR *)field);
         break;
     case KEY_NUMBER: {
         int value = ReadNumber(file, key, defaultValue);
@@ -295,6 +311,9 @@ static BOOL WriteKey(const WCHAR *path, SaverState *state, const SettingsKey &ke
         if (((const char *)field)[0] &&
             !MultiByteToWideChar(932, 0, (const char *)field, -1, value, FOLDER_TEXT_SIZE))
             return FALSE;
+        break;
+    case KEY_WIDE:
+        lstrcpynW(value, (const WCHAR *)field, FOLDER_TEXT_SIZE);
         break;
     case KEY_NUMBER:
         swprintf(value, FOLDER_TEXT_SIZE, L"%d", NumberField(field));

@@ -7,6 +7,14 @@
 
 namespace {
 
+// The tests' code page 932 literals as the wide text the walk lists.
+std::wstring FromCp932(const char *text)
+{
+    WCHAR wide[MAX_PATH] = L"";
+    MultiByteToWideChar(932, 0, text, -1, wide, MAX_PATH);
+    return wide;
+}
+
 std::vector<std::string> ExtensionsOf(int kind)
 {
     const char *extensions[MAX_KIND_EXTENSIONS];
@@ -65,12 +73,61 @@ TEST(FileKinds, ExtensionIsTheLastDotAfterTheLastSeparator)
     };
     ASSERT_STREQ("C:\\t\\a.\x95\x5C", rows[11].path);
     for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
-        const char *dot = SplitExtension(rows[row].path);
+        const std::wstring path = FromCp932(rows[row].path);
+        const WCHAR *dot = SplitExtension(path.c_str());
         if (!rows[row].extension) {
-            EXPECT_TRUE(dot == NULL) << "row " << row << ": " << dot;
+            EXPECT_TRUE(dot == NULL) << "row " << row;
         } else {
             ASSERT_TRUE(dot != NULL) << "row " << row;
-            EXPECT_STREQ(rows[row].extension, dot) << "row " << row;
+            EXPECT_EQ(FromCp932(rows[row].extension), std::wstring(dot)) << "row " << row;
         }
+    }
+}
+
+// Which names a kind's filter takes, and the list each goes to. Kind 8 takes
+// its extensions and a few whole names, in any case; kind 9 every name (its
+// files' content decides); kinds outside 0 to 9 nothing.
+TEST(FileKinds, EachKindTakesItsNames)
+{
+    const struct {
+        int kind;
+        const WCHAR *name;
+        int list;   // -1: not taken
+    } rows[] = {
+        /* 0 */ { 8, L"Makefile", 0 },
+        /* 1 */ { 8, L"makefile", 0 },
+        /* 2 */ { 8, L"CMakeLists.txt", 0 },
+        /* 3 */ { 8, L"Dockerfile", 0 },
+        /* 4 */ { 8, L"build.cmake", 0 },
+        /* 5 */ { 8, L"rules.mk", 0 },
+        /* 6 */ { 8, L"main.RS", 0 },
+        /* 7 */ { 8, L"\u30bd\u30fc\u30b9.tsx", 0 },   // a Japanese name
+        /* 8 */ { 8, L"a.h++", 0 },
+        /* 9 */ { 8, L"notes.txt", -1 },
+        /* 10 */ { 8, L"README", -1 },
+        /* 11 */ { 8, L"Makefile.bak", -1 },
+        /* 12 */ { 8, L"a.py.orig", -1 },
+        /* 13 */ { 8, L"a.\uff50\uff59", -1 },   // full-width "py"
+        /* 14 */ { 8, L"image.png", -1 },
+        /* 15 */ { 8, L"a.", -1 },
+        /* 16 */ { 9, L"README", 0 },
+        /* 17 */ { 9, L"image.png", 0 },
+        /* 18 */ { 7, L"k.H", 9 },      // the list of "h", after txt and the HTML and C groups' others
+        /* 19 */ { 7, L"main.py", -1 },
+        /* 20 */ { 0, L"a.TXT", 0 },
+        /* 21 */ { 10, L"a.txt", -1 },
+        /* 22 */ { -1, L"a.txt", -1 },
+    };
+    for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
+        KindFilter filter;
+        MakeKindFilter(rows[row].kind, &filter);
+        EXPECT_EQ(rows[row].list, KindListOf(&filter, rows[row].name)) << "row " << row;
+    }
+    const int lists[] = { 1, 6, 3, 2, 2, 1, 2, 16, 1, 1, 0, 0 };
+    const int kinds[] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1 };
+    for (size_t i = 0; i < sizeof kinds / sizeof kinds[0]; ++i) {
+        KindFilter filter;
+        MakeKindFilter(kinds[i], &filter);
+        EXPECT_EQ(lists[i], filter.listCount) << "kind " << kinds[i];
     }
 }

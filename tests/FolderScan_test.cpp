@@ -1,8 +1,9 @@
 // BuildLibrary on real folder trees, listed by the platform.
 #include "library/FileKinds.h"
 #include "library/LibraryOrder.h"
-#include "library/TextLibrary.h"
+#include "library/FolderScan.h"
 #include "saver/SaverWindow.h"
+#include "saver/TextFile.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -33,10 +34,10 @@ Paths TakeLibrary()
     if (!state->fileList)
         return paths;
     size_t capacity = (size_t)(state->fileCount / 1024 + 1) * 1024;
-    EXPECT_GE(_msize(state->fileList), capacity * sizeof(char *)) << state->fileCount;
+    EXPECT_GE(_msize(state->fileList), capacity * sizeof(WCHAR *)) << state->fileCount;
     for (int i = 0; i < state->fileCount; ++i) {
-        paths.push_back(state->fileList[i]);
-        EXPECT_EQ(paths.back().size() + 1, _msize(state->fileList[i])) << paths.back();
+        paths.push_back(Narrow(state->fileList[i]));
+        EXPECT_EQ((wcslen(state->fileList[i]) + 1) * sizeof(WCHAR), _msize(state->fileList[i])) << paths.back();
     }
     FreeStringArray(state->fileList, state->fileCount);
     state->fileList = NULL;
@@ -53,7 +54,7 @@ Paths Build(const std::string &folder, int kind, int subfolders, int cap)
     FreeStringArray(state->fileList, state->fileCount);
     state->fileList = NULL;
     state->fileCount = 0;
-    lstrcpynA(state->textFolder, folder.c_str(), sizeof state->textFolder);
+    lstrcpynW(state->textFolder, Widen(folder).c_str(), FOLDER_TEXT_SIZE);
     state->fileKind = kind;
     state->searchSubfolders = subfolders;
     state->maxSearchFiles = cap;
@@ -158,7 +159,7 @@ TEST_F(FolderScan, EachKindListsItsFilesWhateverTheirCaseOrAttributes)
         /* 5 */ { 5, { "o.pas" } },
         /* 6 */ { 6, { "p.asm", "q.inc" } },
         /* 7 */ { 7, all },
-        /* 8 */ { 8, {} },
+        /* 8 */ { 10, {} },
         /* 9 */ { -1, {} },
     };
     for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
@@ -268,7 +269,7 @@ TEST_F(FolderScan, NothingToListGivesAnEmptyLibrary)
         /* 0 */ { "", 0 },
         /* 1 */ { top / "missing", 0 },
         /* 2 */ { top / "a.txt", 0 },
-        /* 3 */ { top.Path(), 8 },
+        /* 3 */ { top.Path(), 10 },
     };
     for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row)
         EXPECT_EQ(Paths(), Build(rows[row].folder, rows[row].kind, 1, 100)) << "row " << row;
@@ -407,3 +408,148 @@ TEST(FolderScanLinks, FoldersOnTheWalkPathAreNotEnteredAgain)
     EXPECT_EQ(expected, Sorted(Relative(Build(tree, 0, 1, 100000), tree)));
 }
 #endif
+
+namespace {
+
+void WriteWide(const std::wstring &path, const std::string &bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    ASSERT_TRUE(file != INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), (DWORD)bytes.size(), &written, NULL);
+    CloseHandle(file);
+}
+
+} // namespace
+
+// Kind 8 by extension and by whole name; kind 9 by what the first 64 KB hold.
+TEST_F(FolderScan, KindsEightAndNineTakeSourceAndEveryTextFile)
+{
+    // The source of today, one file of each extension; and files of no kind 8 extension.
+    const char *sourceExtensions[] = {
+        "c", "cc", "cpp", "cxx", "h", "hh", "hpp", "hxx", "inl", "cs", "java", "kt", "scala", "go",
+        "rs", "swift", "m", "mm", "py", "rb", "php", "pl", "lua", "r", "dart", "zig", "hs", "ml",
+        "fs", "ex", "erl", "clj", "lisp", "jl", "js", "mjs", "cjs", "jsx", "ts", "tsx", "vue",
+        "svelte", "css", "scss", "html", "xml", "sql", "sh", "bash", "zsh", "fish", "ps1", "bat",
+        "cmake", "mk", "asm", "s", "inc", "pas", "bas", "f90", "vhd", "v",
+    };
+    Paths source;
+    MakeFolder(top / "src");
+    for (const char *extension : sourceExtensions) {
+        source.push_back(std::string("src\\a.") + extension);
+        WriteBytes(top / source.back(), "int x;\n");
+    }
+    for (const char *name : { "Makefile", "CMakeLists.txt", "Dockerfile" }) {
+        source.push_back(name);
+        WriteBytes(top / name, "all:\n");
+    }
+    const std::string pngStart("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20);
+    const std::string zipStart("PK\x03\x04\x14\0\0\0\x08\0", 10);
+    const std::string exeStart("MZ\x90\0\x03\0\0\0\x04\0\0\0\xFF\xFF", 14);
+    // Past the first 64 KB nothing counts: a NUL there, a character cut at the 64 KB mark.
+    const std::string late = std::string(65535, 'a') + u8"あ" + std::string("\0", 1);
+    const struct {
+        const char *name;
+        std::string bytes;
+        bool text;
+    } files[] = {
+        { "README", "plain words\n", true },
+        { "notes.txt", "\x83\x5C\x81\x5B\x83\x58\r\n", true },            // Shift-JIS ソース
+        { "utf16", "\xFF\xFE" + std::string("a\0b\0\n\0", 6), true },   // UTF-16 with its mark
+        { "utf8", u8"日本語\n", true },
+        { "damaged-utf8", u8"日本語のテキスト\x80です\n", true },   // shown with one U+FFFD
+        { "empty", "", true },
+        { "late", late, true },
+        { "image.png", pngStart, false },
+        { "archive.zip", zipStart, false },
+        { "program.exe", exeStart, false },
+        { "latin1.txt", "caf\xE9 cr\xE8me\n", false },   // neither UTF-8 nor code page 932
+        { "nul-text", std::string("ab\0cd\n", 6), false },
+        { "unmarked-utf16", std::string("a\0b\0\n\0", 6), false },
+    };
+    Paths text = source;
+    for (const auto &file : files) {
+        WriteBytes(top / file.name, file.bytes);
+        if (file.text)
+            text.push_back(file.name);
+    }
+
+    EXPECT_EQ(Sorted(source), Sorted(Relative(Build(top.Path(), 8, 1, 1000), top.Path())));
+    EXPECT_EQ(Sorted(text), Sorted(Relative(Build(top.Path(), 9, 1, 1000), top.Path())));
+    // The cap counts what was taken, not what was looked at.
+    Paths capped = Build(top.Path(), 9, 0, 3);
+    ASSERT_EQ(3u, capped.size());
+    const Paths taken = Relative(Build(top.Path(), 9, 0, 1000), top.Path());
+    EXPECT_EQ(Paths(taken.begin(), taken.begin() + 3), Relative(capped, top.Path()));
+}
+
+// Names of any script are walked, ordered and read: those code page 932
+// cannot spell sort after the others.
+TEST_F(FolderScan, NamesOfAnyScriptAreFoundOrderedAndRead)
+{
+    const std::wstring folder = Widen(top.Path()) + L"\\\u65e5\u672c";   // 日本
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), NULL));
+    const std::wstring names[] = {
+        L"\ud55c\uad6d\uc5b4.txt",   // 한국어
+        L"z.txt", L"caf\u00e9.txt", L"\u30bd\u30fc\u30b9.txt", L"a.txt", L"cafe.txt",
+    };
+    for (const std::wstring &name : names)
+        WriteWide(folder + L"\\" + name, Narrow(name) == "a.txt" ? "first\n" : u8"行\n");
+    SaverState *state = GetSaverState();
+    FreeStringArray(state->fileList, state->fileCount);
+    lstrcpynW(state->textFolder, folder.c_str(), FOLDER_TEXT_SIZE);
+    state->fileKind = 0;
+    state->searchSubfolders = 0;
+    state->maxSearchFiles = 100;
+    BuildLibrary();
+    SortLibrary();
+    std::vector<std::wstring> found(state->fileList, state->fileList + state->fileCount);
+    const std::vector<std::wstring> expected = {
+        L"a.txt", L"cafe.txt", L"caf\u00e9.txt", L"z.txt", L"\u30bd\u30fc\u30b9.txt", L"\ud55c\uad6d\uc5b4.txt",
+    };
+    ASSERT_EQ(expected.size(), found.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(folder + L"\\" + expected[i], found[i]) << i;
+        TextDecoder decoder;
+        FILE *file = OpenTextFile(found[i].c_str(), &decoder);
+        ASSERT_TRUE(file != NULL) << i;
+        char line[LINE_BUFFER_SIZE];
+        EXPECT_EQ(1, ReadTextLine(file, &decoder, line, sizeof line, 4)) << i;
+        EXPECT_STREQ(i == 0 ? "first" : u8"行", line) << i;
+        fclose(file);
+    }
+    TakeLibrary();
+}
+
+// A scan started and cancelled, or finished, gives back every handle it took.
+TEST_F(FolderScan, ScansLeaveNoHandleBehind)
+{
+    for (int i = 0; i < 50; ++i)
+        Touch(top / ("f" + std::to_string(i) + ".txt"));
+    SaverState *state = GetSaverState();
+    lstrcpynW(state->textFolder, Widen(top.Path()).c_str(), FOLDER_TEXT_SIZE);
+    state->fileKind = 0;
+    state->searchSubfolders = 1;
+    state->maxSearchFiles = 1000;
+    const int ROUNDS = 40;
+    for (int finish = 0; finish < 2; ++finish) {
+        DWORD before = 0;
+        for (int round = 0; round <= ROUNDS; ++round) {
+            if (round == 1)   // after a first round has made what stays
+                before = ProcessHandleCount();
+            LibraryScan *scan = StartLibraryScan();
+            ASSERT_TRUE(scan != NULL);
+            if (finish) {
+                FinishLibraryScan(scan);
+                TakeLibrary();
+            } else {
+                CancelLibraryScan(scan);
+            }
+            if (round == ROUNDS) {
+                DWORD after = ProcessHandleCount();
+                ASSERT_GT(before, 0u) << "the handle list cannot be read";
+                EXPECT_LT(after, before + ROUNDS / 2) << (finish ? "finished" : "cancelled") << " scans";
+            }
+        }
+    }
+}

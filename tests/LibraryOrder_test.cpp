@@ -1,7 +1,8 @@
 // The name order and the shuffle, on the library fields of the record.
 #include "library/LibraryOrder.h"
-#include "library/TextLibrary.h"
+#include "library/FolderScan.h"
 #include "saver/SaverWindow.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <locale.h>
@@ -17,18 +18,19 @@ void SetLibrary(const std::vector<std::string> &paths)
 {
     SaverState *state = GetSaverState();
     FreeStringArray(state->fileList, state->fileCount);
-    state->fileList = (char **)calloc(1024, sizeof(char *));
+    state->fileList = (WCHAR **)calloc(1024, sizeof(WCHAR *));
     state->fileCount = (int)paths.size();
-    for (size_t i = 0; i < paths.size(); ++i) {
-        state->fileList[i] = (char *)malloc(paths[i].size() + 1);
-        memcpy(state->fileList[i], paths[i].c_str(), paths[i].size() + 1);
-    }
+    for (size_t i = 0; i < paths.size(); ++i)
+        state->fileList[i] = _wcsdup(Widen(paths[i]).c_str());
 }
 
 std::vector<std::string> Library()
 {
     SaverState *state = GetSaverState();
-    return std::vector<std::string>(state->fileList, state->fileList + state->fileCount);
+    std::vector<std::string> paths;
+    for (int i = 0; i < state->fileCount; ++i)
+        paths.push_back(Narrow(state->fileList[i]));
+    return paths;
 }
 
 class LibraryOrder : public ::testing::Test {
@@ -104,6 +106,35 @@ TEST_F(LibraryOrder, SortComparesWholePaths)
     SetLibrary({ "C:\\t\\only.txt" });
     SortLibrary();
     EXPECT_EQ(std::vector<std::string>({ "C:\\t\\only.txt" }), Library());
+}
+
+// Name order of wide paths: what code page 932 spells compares by its bytes,
+// as above; a character it cannot spell sorts after every one it can, and
+// such characters among themselves by code point.
+TEST(ComparePathNames, SpellableByCodePage932BytesOthersAfterByCodePoint)
+{
+    const struct {
+        const WCHAR *a;
+        const WCHAR *b;
+        int expected;
+    } rows[] = {
+        /* 0 */ { L"C:\\t\\A.TXT", L"c:\\T\\a.txt", 0 },
+        /* 1 */ { L"a\\z.txt", L"a_b.txt", -1 },                        // backslash before "_"
+        /* 2 */ { L"\u30a2", L"\u30c2", 0 },                              // ア, ヂ: second bytes 0x41, 0x61
+        /* 3 */ { L"\u30bd.txt", L"z.txt", 1 },                            // ソ: 0x83 0x5C
+        /* 4 */ { L"\uff71", L"\u30a2", 1 },                              // ｱ 0xB1 after ア 0x83 0x41
+        /* 5 */ { L"caf\u00e9", L"cafz", 1 },                              // é after every spellable character
+        /* 6 */ { L"caf\u00e9", L"cag", -1 },
+        /* 7 */ { L"\ud55c", L"\u9ed2", 1 },                              // 한 after 黒 (0x8D 0x95)
+        /* 8 */ { L"\ud55c", L"\ufffd", -1 },                             // by code point among themselves
+        /* 9 */ { L"\U0001F600", L"\uffee", 1 },                          // a pair is one code point
+        /* 10 */ { L"\u00e9", L"\u00e9", 0 },
+        /* 11 */ { L"\u00c9", L"\u00e9", -1 },                            // not folded
+    };
+    for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
+        EXPECT_EQ(rows[row].expected, ComparePathNames(rows[row].a, rows[row].b)) << "row " << row;
+        EXPECT_EQ(-rows[row].expected, ComparePathNames(rows[row].b, rows[row].a)) << "row " << row;
+    }
 }
 
 TEST_F(LibraryOrder, ShuffleDrawsEachPartnerFromTheWholeLibrary)

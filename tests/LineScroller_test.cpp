@@ -1,6 +1,7 @@
 // The line scroller on a real window: tab expansion, what enters the ring step
 // by step from real files, where lines are drawn, the pacing by speed.
-#include "library/TextLibrary.h"
+#include "library/FolderScan.h"
+#include "library/LibraryOrder.h"
 #include "saver/LineScroller.h"
 #include "saver/RingSurface.h"
 #include "saver/SaverWindow.h"
@@ -80,11 +81,9 @@ public:
         state->lineSlots = (char **)calloc((size_t)state->slotCount, sizeof(char *));
         drainCount = 0;
 
-        state->fileList = (char **)calloc(library.size() + 1, sizeof(char *));
-        for (size_t i = 0; i < library.size(); ++i) {
-            state->fileList[i] = (char *)malloc(library[i].size() + 1);
-            memcpy(state->fileList[i], library[i].c_str(), library[i].size() + 1);
-        }
+        state->fileList = (WCHAR **)calloc(library.size() + 1, sizeof(WCHAR *));
+        for (size_t i = 0; i < library.size(); ++i)
+            state->fileList[i] = _wcsdup(Widen(library[i]).c_str());
         state->fileCount = (int)library.size();
         if (OpenCurrentFile())
             state->fileState = Reading;
@@ -321,13 +320,15 @@ TEST(LineScroller, ShowsEachFileInItsEncodingAndPassesOverDeviceNames)
         devices.emplace_back(new DeviceNamedFile(folder / name, "device-named\n"));
 
     SaverState *state = GetSaverState();
-    lstrcpynA(state->textFolder, folder.Path().c_str(), sizeof state->textFolder);
+    lstrcpynW(state->textFolder, Widen(folder.Path()).c_str(), FOLDER_TEXT_SIZE);
     state->fileKind = 0;   // .txt
     state->searchSubfolders = 0;
     state->maxSearchFiles = 100;
     BuildLibrary();
     SortLibrary();
-    std::vector<std::string> library(state->fileList, state->fileList + state->fileCount);
+    std::vector<std::string> library;
+    for (int i = 0; i < state->fileCount; ++i)
+        library.push_back(Narrow(state->fileList[i]));
     FreeStringArray(state->fileList, state->fileCount);
     state->fileList = NULL;
     state->fileCount = 0;

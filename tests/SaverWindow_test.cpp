@@ -3,7 +3,7 @@
 // messages, and a long run that must hold its GDI objects and memory level.
 #include "framework/ScreenSaver.h"
 #include "library/LibraryOrder.h"
-#include "library/TextLibrary.h"
+#include "library/FolderScan.h"
 #include "saver/LineScroller.h"
 #include "saver/RingSurface.h"
 #include "saver/SaverWindow.h"
@@ -53,9 +53,9 @@ void UseLibrary(const std::vector<std::string> &paths)
 {
     SaverState *state = GetSaverState();
     FreeStringArray(state->fileList, state->fileCount);
-    state->fileList = (char **)calloc(paths.size() + 1, sizeof(char *));
+    state->fileList = (WCHAR **)calloc(paths.size() + 1, sizeof(WCHAR *));
     for (size_t i = 0; i < paths.size(); ++i)
-        state->fileList[i] = Duplicate(paths[i]);
+        state->fileList[i] = _wcsdup(Widen(paths[i]).c_str());
     state->fileCount = (int)paths.size();
     state->fileIndex = 0;
     state->fileState = OpenCurrentFile() ? Reading : NeedFile;
@@ -278,7 +278,7 @@ TEST(FreeStringArray, FreesTheFirstNEntriesThatAreSetAndTheArray)
     EXPECT_STREQ("beyond n", beyond);   // still ours
     free(beyond);
     EXPECT_EQ(before, HeapBytesInUse());
-    FreeStringArray(NULL, 5);
+    FreeStringArray((char **)NULL, 5);
 }
 
 TEST(FreeSaver, GivesBackWhatTheRecordAndTheScrollerMade)
@@ -467,7 +467,7 @@ TEST(ScreenSaverProc, OnCreateOpensTheFirstFileOfTheLibraryBuiltFromTheSettings)
         ASSERT_EQ(files, state->fileCount) << "row " << i;
         bool nameOrder = true;
         for (int f = 1; f < files; ++f)
-            nameOrder = nameOrder && CompareNoCase(state->fileList[f - 1], state->fileList[f]) < 0;
+            nameOrder = nameOrder && ComparePathNames(state->fileList[f - 1], state->fileList[f]) < 0;
         EXPECT_EQ(!row.shuffled, nameOrder) << "row " << i;
         EXPECT_EQ(0, state->fileIndex) << "row " << i;
         int ticks = 0;
@@ -478,7 +478,7 @@ TEST(ScreenSaverProc, OnCreateOpensTheFirstFileOfTheLibraryBuiltFromTheSettings)
             EXPECT_EQ(1, state->fileIndex) << "row " << i;
         }
         ASSERT_EQ(Reading, state->fileState) << "row " << i;
-        const std::string path = state->fileList[state->fileIndex];
+        const std::string path = Narrow(state->fileList[state->fileIndex]);
         const std::string name = path.substr(path.rfind('\\') + 1, 3);
         EXPECT_EQ("from " + name, std::string(state->lineSlots[state->slotCount - 1])) << "row " << i;
         EXPECT_EQ(10, state->timerInterval) << "row " << i;

@@ -586,7 +586,9 @@ TEST_F(SettingsDialogTest, ListsGetTheirItemsInOrderAndTheDefaultsWithoutAFile)
         /* 2 */ { IDC_FILE_KIND, { "テキスト(*.txt)", "HTML関連 (*.html;*.htm;*.css;*.jsp;*.js;*.asp)",
                                    "C言語関連(*.c;*.cpp;*.h)", "Java言語関連(*.java;*.h)",
                                    "VB関連(*.bas;*.frm)", "Delphi(*.pas)",
-                                   "アッセンブラ関連(*.asm;*.inc)", "すべてのファイル(*.*)" } },
+                                   "アッセンブラ関連(*.asm;*.inc)", "すべてのファイル(*.*)",
+                                   "ソースコード(*.cpp;*.py;*.js;*.go ほか)",
+                                   "すべてのテキストファイル(*)" } },
         /* 3 */ { IDC_EFFECT, { "スタッフロール" } },
         /* 4 */ { IDC_MAX_FILES, { "100", "200", "300", "400", "500", "600", "700", "800", "900", "1000" } },
         /* 5 */ { IDC_SOUND_MEDIA, {} },
@@ -681,7 +683,7 @@ TEST_F(SettingsDialogTest, StoredValuesShowByTheSelectionRulesAndOkSavesWhatIsSh
     const Row rows[] = {
         /*  0 */ { 0, "SCROLL_SPEED", "75", IDC_SPEED, 3, 50 },
         /*  1 */ { 0, "MAX_SEARCH_FILE_NUM", "250", IDC_MAX_FILES, 1, 200 },
-        /*  2 */ { 0, "DISPLAY_FILE_KIND", "9", IDC_FILE_KIND, -1, -1 },
+        /*  2 */ { 0, "DISPLAY_FILE_KIND", "10", IDC_FILE_KIND, -1, -1 },
         /*  3 */ { 0, "DISPLAY_ORDER", "2", IDC_DISPLAY_ORDER, -1, -1 },
         /*  4 */ { 0, "EFFECT", "1", IDC_EFFECT, -1, -1 },
         /*  5 */ { 0, "TEXT_SEARCH_LOWER_FOLDER", "2", IDC_TEXT_SUBFOLDERS, BST_UNCHECKED, 0 },
@@ -696,6 +698,7 @@ TEST_F(SettingsDialogTest, StoredValuesShowByTheSelectionRulesAndOkSavesWhatIsSh
         /* 14 */ { 3, "SCROLL_SPEED", "10", IDC_SPEED, 4, 10 },
         /* 15 */ { 3, "MAX_SEARCH_FILE_NUM", "1100", IDC_MAX_FILES, 1, 200 },
         /* 16 */ { 4, "SCROLL_SPEED", "0", IDC_SPEED, 3, 50 },
+        /* 17 */ { 4, "DISPLAY_FILE_KIND", "9", IDC_FILE_KIND, 9, 9 },
     };
     const int rowCount = sizeof rows / sizeof rows[0];
     for (int file = 0; file <= rows[rowCount - 1].file; ++file) {
@@ -760,6 +763,27 @@ TEST_F(SettingsDialogTest, OkSavesTheControlsAndKeepsTheFieldsWithoutALiveContro
     EXPECT_EQ("kept", StoredText("SYSTEM", "OTHER_KEY"));
     EXPECT_EQ("Courier New", StoredText("FONT", "LF_FACENAME"));
     EXPECT_EQ(255, Stored("FONT", "LF_RGBCOLORS"));
+}
+
+// The folder edits hold any character: what code page 932 cannot spell is
+// saved and shown again as typed.
+TEST_F(SettingsDialogTest, FoldersOfAnyScriptSurviveOkAndTheNextOpening)
+{
+    const WCHAR typed[] = L"D:\\\ud55c\uad6d\uc5b4\\caf\u00e9";   // D:\한국어\café
+    WriteBytes(iniPath, USER_FILE);
+    RunSettingsDialog([&](HWND dialog) {
+        SetDlgItemTextW(dialog, IDC_TEXT_FOLDER, typed);
+        Command(dialog, IDOK);
+    });
+    WCHAR stored[300] = L"";
+    GetPrivateProfileStringW(L"SYSTEM", L"TEXT_FOLDER", L"(missing)", stored, 300, Widen(iniPath).c_str());
+    EXPECT_STREQ(typed, stored);
+    RunSettingsDialog([&](HWND dialog) {
+        WCHAR shown[300] = L"";
+        GetDlgItemTextW(dialog, IDC_TEXT_FOLDER, shown, 300);
+        EXPECT_STREQ(typed, shown);
+        Command(dialog, IDCANCEL);
+    });
 }
 
 TEST_F(SettingsDialogTest, EnterIsOkAndEscOrTheCloseBoxIsCancel)
@@ -848,7 +872,7 @@ TEST_F(SettingsDialogTest, ResetShowsTheDefaultsOnceAndCancelLeavesTheFileAsItWa
         EXPECT_EQ("", Text(GetDlgItem(dialog, IDC_SOUND_FOLDER)));
         EXPECT_EQ(BST_UNCHECKED, Checked(dialog, IDC_AFTER_IMAGE));
         EXPECT_EQ(5, (int)SendDlgItemMessageA(dialog, IDC_SPEED, CB_GETCOUNT, 0, 0));
-        EXPECT_EQ(8, (int)SendDlgItemMessageA(dialog, IDC_FILE_KIND, CB_GETCOUNT, 0, 0));
+        EXPECT_EQ(10, (int)SendDlgItemMessageA(dialog, IDC_FILE_KIND, CB_GETCOUNT, 0, 0));
         EXPECT_EQ(dialog, GetSaverState()->window);
         Command(dialog, IDCANCEL);
     });
@@ -1164,9 +1188,9 @@ TEST_F(SettingsDialogTest, PickerOpensOnThePathAndWritesOnlyAChosenFolder)
     for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
         const Row &r = rows[row];
         SCOPED_TRACE(testing::Message() << "row " << row);
-        char path[FOLDER_TEXT_SIZE];
+        WCHAR path[FOLDER_TEXT_SIZE];
         memset(path, 0x0C, sizeof path);
-        lstrcpynA(path, start.c_str(), sizeof path);
+        lstrcpynW(path, Widen(start).c_str(), FOLDER_TEXT_SIZE);
         std::string texts;
         bool shown = WhileModalPicker(owner.Handle(),
                                       [&] { BrowseForFolder(owner.Handle(), path, L"title of the picker"); },
@@ -1178,7 +1202,7 @@ TEST_F(SettingsDialogTest, PickerOpensOnThePathAndWritesOnlyAChosenFolder)
                                       });
         ASSERT_TRUE(shown) << "no picker";
         EXPECT_NE(std::string::npos, texts.find("title of the picker")) << texts;
-        EXPECT_EQ(0, lstrcmpiA(r.expected->c_str(), path)) << path;
+        EXPECT_EQ(0, lstrcmpiW(Widen(*r.expected).c_str(), path)) << Narrow(path);
     }
 }
 

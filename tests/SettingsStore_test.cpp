@@ -498,10 +498,26 @@ TEST_F(Settings, AFileStaysUtf16OnlyWhileItHoldsWhatCodePage932CannotSpell)
     EXPECT_EQ(0u, fromUtf16.find("; \x83\x81\x83\x82\r\n[SYSTEM]\r\n"));
 }
 
+// Folders are wide in the record: one that code page 932 cannot spell is
+// saved (the file turns UTF-16) and read back character for character.
+TEST_F(Settings, FoldersOfAnyScriptRoundTrip)
+{
+    const WCHAR texts[] = L"C:\\\ud55c\uad6d\uc5b4\\caf\u00e9";   // C:\한국어\café
+    const WCHAR music[] = L"D:\\\U0001F3B5";                           // a character outside the BMP
+    SaverState &state = Load();
+    lstrcpynW(state.textFolder, texts, FOLDER_TEXT_SIZE);
+    lstrcpynW(state.soundFolder, music, FOLDER_TEXT_SIZE);
+    ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
+    EXPECT_EQ(0u, ReadBytes(beside()).find("\xFF\xFE")) << "the file is UTF-16";
+    const SaverState &loaded = Load();
+    EXPECT_STREQ(texts, loaded.textFolder);
+    EXPECT_STREQ(music, loaded.soundFolder);
+}
+
 TEST_F(Settings, NoFileGivesTheDefaults)
 {
     const SaverState &state = Load();
-    EXPECT_STREQ("", state.textFolder);
+    EXPECT_STREQ(L"", state.textFolder);
     EXPECT_EQ(100, state.scrollSpeed);
     EXPECT_EQ(2, state.poseSeconds);
     EXPECT_EQ(1, state.displayOrder);
@@ -513,7 +529,7 @@ TEST_F(Settings, NoFileGivesTheDefaults)
     EXPECT_EQ(0, state.soundMedia);
     EXPECT_EQ(0, state.soundOrder);
     EXPECT_EQ(5, state.changeTime);
-    EXPECT_STREQ("", state.soundFolder);
+    EXPECT_STREQ(L"", state.soundFolder);
     EXPECT_EQ(0, state.soundSearchSubfolders);
     EXPECT_EQ(4, state.tabLength);
     EXPECT_EQ(10, state.timerInterval);
@@ -556,6 +572,7 @@ TEST_F(Settings, HandEditedFilesLoad)
     typedef std::string (*Field)(const SaverState &);
 #define NUMBER(expression) [](const SaverState &s) { return std::to_string(expression); }
 #define STRING(expression) [](const SaverState &s) { return std::string(expression); }
+#define WIDE(expression) [](const SaverState &s) { return Narrow(expression); }
 #define PAIR(first, second) [](const SaverState &s) { return std::to_string(first) + " " + std::to_string(second); }
     const std::string folder300(300, 'f');
     const std::string face40(40, 'g');
@@ -575,9 +592,9 @@ TEST_F(Settings, HandEditedFilesLoad)
         /* 5 */ { "[SYSTEM]\r\nDISPLAY_FILE_KIND=9\r\n", NUMBER(s.fileKind), "9" },
         /* 6 */ { "[SYSTEM]\r\nMAX_SEARCH_FILE_NUM=120abc\r\n", NUMBER(s.maxSearchFiles), "120" },
         /* 7 */ { "[SYSTEM]\r\nPOSE_SECOND=9\r\nCHANGE_TIME=-1\r\n", PAIR(s.poseSeconds, s.changeTime), "9 -1" },
-        /* 8 */ { "[SYSTEM]\r\nTEXT_FOLDER=" + folder300 + "\r\n", STRING(s.textFolder), std::string(260, 'f') },
-        /* 9 */ { "[SYSTEM]\r\nSOUND_FOLDER=" + folder300 + "\r\n", STRING(s.soundFolder), std::string(260, 'f') },
-        /* 10 */ { "[SYSTEM]\r\nTEXT_FOLDER=C:\\\x95\x5c\x8e\xa6\r\n", STRING(s.textFolder), "C:\\\x95\x5c\x8e\xa6" },
+        /* 8 */ { "[SYSTEM]\r\nTEXT_FOLDER=" + folder300 + "\r\n", WIDE(s.textFolder), std::string(260, 'f') },
+        /* 9 */ { "[SYSTEM]\r\nSOUND_FOLDER=" + folder300 + "\r\n", WIDE(s.soundFolder), std::string(260, 'f') },
+        /* 10 */ { "[SYSTEM]\r\nTEXT_FOLDER=C:\\\x95\x5c\x8e\xa6\r\n", WIDE(s.textFolder), "C:\\\x95\x5c\x8e\xa6" },
         /* 11 */ { "[FONT]\r\nLF_FACENAME=" + face40 + "\r\n", STRING(s.logFont.lfFaceName), std::string(31, 'g') },
         /* 12 */ { "[FONT]\r\nLF_FACENAME=Courier New\r\nLF_ITALIC=257\r\n", NUMBER(s.logFont.lfItalic), "1" },
         /* 13 */ { "[FONT]\r\nLF_FACENAME=Courier New\r\nLF_CHARSET=-1\r\nLF_WEIGHT=700\r\n",
@@ -610,6 +627,7 @@ TEST_F(Settings, HandEditedFilesLoad)
     };
 #undef NUMBER
 #undef STRING
+#undef WIDE
 #undef PAIR
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
         // A fresh name per row: nothing cached for an earlier file can answer.
@@ -625,8 +643,8 @@ TEST_F(Settings, HandEditedFilesLoad)
 TEST_F(Settings, SaveIntoAFreshFile)
 {
     SaverState &state = Load();
-    // "C:\テキスト" shows that folders are written as the record's CP932 bytes.
-    snprintf(state.textFolder, sizeof state.textFolder, "%s", "C:\\\x83\x65\x83\x4c\x83\x58\x83\x67");
+    // "C:\テキスト": a folder code page 932 can spell is written as its bytes.
+    lstrcpynW(state.textFolder, L"C:\\テキスト", FOLDER_TEXT_SIZE);
     ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
 
     std::string height = std::to_string(ThirtyTwoPointHeight(state.window));

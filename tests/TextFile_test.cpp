@@ -1,6 +1,6 @@
 // Library files read line by line from real files: the encoding each file's
-// start decides, the lines each encoding gives, what a hostile file cannot
-// do, device names, and the text drawn for each encoding.
+// bytes decide, the lines each encoding gives, what a hostile file cannot do,
+// device names, and the text drawn for each encoding.
 #include "saver/TextFile.h"
 #include "saver/SaverState.h"
 #include "support/TestSupport.h"
@@ -34,9 +34,10 @@ std::string Describe(const std::string &line)
     return std::to_string(line.size()) + " bytes \"" + shown + (line.size() > 24 ? "...\"" : "\"");
 }
 
-std::string Utf16(const std::u16string &text, bool bigEndian)
+// With its byte order mark, unless told otherwise.
+std::string Utf16(const std::u16string &text, bool bigEndian, bool mark = true)
 {
-    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    std::string bytes = !mark ? "" : bigEndian ? "\xFE\xFF" : "\xFF\xFE";
     for (char16_t unit : text) {
         char high = (char)(unit >> 8), low = (char)(unit & 0xFF);
         bytes += bigEndian ? std::string(1, high) + low : std::string(1, low) + high;
@@ -54,7 +55,8 @@ std::string Repeat(const std::string &piece, size_t times)
 
 struct FileReading {
     bool opened = false;
-    int encoding = -1;
+    int encoding = -1;   // as the file was opened
+    int finalEncoding = -1;   // after its last line
     Lines lines;
     bool error = false;
 };
@@ -66,7 +68,7 @@ FileReading ReadAll(const std::string &path, int tabLength = 4)
     FileReading reading;
     TextDecoder decoder;
     memset(&decoder, 0x5A, sizeof decoder);   // whatever the last file left
-    FILE *file = OpenTextFile(path.c_str(), &decoder);
+    FILE *file = OpenTextFile(Widen(path).c_str(), &decoder);
     if (!file)
         return reading;
     reading.opened = true;
@@ -85,6 +87,7 @@ FileReading ReadAll(const std::string &path, int tabLength = 4)
         }
         reading.lines.push_back(std::string(&buffer[0], end ? (size_t)(end - &buffer[0]) : 0));
     }
+    reading.finalEncoding = decoder.encoding;
     reading.error = ferror(file) != 0;
     fclose(file);
     return reading;
@@ -120,7 +123,7 @@ void ExpectLines(const Lines &expected, const Lines &actual, const std::string &
 
 } // namespace
 
-TEST(TextFile, EachFileIsReadInTheEncodingItsStartShows)
+TEST(TextFile, EachFileIsReadInTheEncodingItsBytesShow)
 {
     TempFolder folder;
     const std::string japanese = u8"読み出し\tエラー";                // UTF-8
@@ -140,40 +143,86 @@ TEST(TextFile, EachFileIsReadInTheEncodingItsStartShows)
     const std::string longLine = "a" + Repeat(u8"あ", 2000);
     // A CR that finds the buffer full still pairs with the LF after it.
     const std::string full = std::string(4095, 'f');
+    // A licence header longer than the look-ahead, all ASCII: it decides nothing.
+    const std::string notice = " * Permission is granted to use, copy and modify this software freely.";
+    const size_t noticeLines = 65536 / (notice.size() + 1) + 1;
+    const std::string licence = Repeat(notice + "\n", noticeLines);
+    auto afterLicence = [&](const Lines &lines) {
+        Lines all(noticeLines, notice);
+        all.insert(all.end(), lines.begin(), lines.end());
+        return all;
+    };
+    // Shift-JIS prose; its half-width ﾂｱ happens to be a sound UTF-8 sequence.
+    const std::string prose = "吾輩は猫である。名前はまだ無い。ﾂｱｰの\tﾁｹｯﾄは売り切れ、どこで生れたかとんと見当がつかぬ。";
+    const std::string proseShown = "吾輩は猫である。名前はまだ無い。ﾂｱｰの   ﾁｹｯﾄは売り切れ、どこで生れたかとんと見当がつかぬ。";
+    ASSERT_EQ("\x8C\xE1\x94\x79", prose.substr(0, 4)) << "the test is built with code page 932 strings";
+    // One byte that no UTF-8 sequence has, among sound UTF-8.
+    const std::string damaged = Repeat(u8"日本語のテキスト\n", 20) + u8"壊れた\x80バイト\n";
+    Lines damagedShown(20, u8"日本語のテキスト");
+    damagedShown.push_back(u8"壊れた" + fffd + u8"バイト");
 
     struct Row {
         const char *name;
         std::string bytes;
-        int encoding;
+        int opened;    // the encoding when the file is opened
+        int encoding;  // after its last line
         Lines lines;
     } rows[] = {
-        /* 0 */ { "utf8-mark", "\xEF\xBB\xBF" + japanese + "\nabc\n", TEXT_UTF8, { u8"読み出し    エラー", "abc" } },
-        /* 1 */ { "utf8", japanese + "\r\nlast", TEXT_UTF8, { u8"読み出し    エラー", "last" } },
-        /* 2 */ { "utf8-mark-ascii", "\xEF\xBB\xBFplain\n", TEXT_UTF8, { "plain" } },
+        /* 0 */ { "utf8-mark", "\xEF\xBB\xBF" + japanese + "\nabc\n", TEXT_UTF8, TEXT_UTF8, { u8"読み出し    エラー", "abc" } },
+        /* 1 */ { "utf8", japanese + "\r\nlast", TEXT_UTF8, TEXT_UTF8, { u8"読み出し    エラー", "last" } },
+        /* 2 */ { "utf8-mark-ascii", "\xEF\xBB\xBFplain\n", TEXT_UTF8, TEXT_UTF8, { "plain" } },
         // é is no code page 932 character (one column), Hangul is wide (two),
         // Greek and kanji are code page 932 double-byte (two), ｱ half-width (one).
-        /* 3 */ { "utf8-latin-hangul", u8"café\t한국\tx\nα\tb\nｱ\tc\n\t表\tf\r\n", TEXT_UTF8,
+        /* 3 */ { "utf8-latin-hangul", u8"café\t한국\tx\nα\tb\nｱ\tc\n\t表\tf\r\n", TEXT_UTF8, TEXT_UTF8,
                   { u8"café    한국    x", u8"α  b", u8"ｱ   c", u8"    表  f" } },
-        /* 4 */ { "utf16le", Utf16(u"表示\r\n\tline 2\r\n\r\nend", false), TEXT_UTF16LE,
+        /* 4 */ { "utf16le", Utf16(u"表示\r\n\tline 2\r\n\r\nend", false), TEXT_UTF16LE, TEXT_UTF16LE,
                   { u8"表示", "    line 2", "", "end" } },
-        /* 5 */ { "utf16be", Utf16(u"表示\r\n\U00020BB7x\r\n", true), TEXT_UTF16BE, { u8"表示", u8"\U00020BB7x" } },
+        /* 5 */ { "utf16be", Utf16(u"表示\r\n\U00020BB7x\r\n", true), TEXT_UTF16BE, TEXT_UTF16BE,
+                  { u8"表示", u8"\U00020BB7x" } },
         // A lone low surrogate, a high one before a letter, one before a pair.
         /* 6 */ { "utf16-surrogates", Utf16(u"a\xDC00" u"b\xD800" u"c\xD800\U0001F600\n", false), TEXT_UTF16LE,
-                  { "a" + fffd + "b" + fffd + "c" + fffd + u8"\U0001F600" } },
-        /* 7 */ { "utf16-odd", Utf16(u"ab", false) + "c", TEXT_UTF16LE, { "ab" + fffd } },
-        /* 8 */ { "utf16-mark-only", Utf16(u"", true), TEXT_UTF16BE, {} },
+                  TEXT_UTF16LE, { "a" + fffd + "b" + fffd + "c" + fffd + u8"\U0001F600" } },
+        /* 7 */ { "utf16-odd", Utf16(u"ab", false) + "c", TEXT_UTF16LE, TEXT_UTF16LE, { "ab" + fffd } },
+        /* 8 */ { "utf16-mark-only", Utf16(u"", true), TEXT_UTF16BE, TEXT_UTF16BE, {} },
         // Every second byte 0x5C, which a byte-wise reader takes for a backslash.
-        /* 9 */ { "sjis", "\x95\x5C\x83\x5C\x94\x5C\t\\\r\n" + japaneseCp932 + "\n", TEXT_CP932,
+        /* 9 */ { "sjis", "\x95\x5C\x83\x5C\x94\x5C\t\\\r\n" + japaneseCp932 + "\n", TEXT_CP932, TEXT_CP932,
                   { "\x95\x5C\x83\x5C\x94\x5C  \\", japaneseCp932 } },
-        /* 10 */ { "ascii", "plain\r\ntwo CRs\r\r\nlast\r", TEXT_CP932, { "plain", "two CRs\r", "last" } },
-        /* 11 */ { "ascii-ctrl-z", "before\n\x1A" "after\n", TEXT_CP932, { "before" } },
-        /* 12 */ { "cp932-nul", std::string("ab\0cd\nnext\n", 11), TEXT_CP932, { "ab", "next" } },
-        /* 13 */ { "latin1", "caf\xE9\n", TEXT_CP932, { "caf\xE9" } },
-        /* 14 */ { "utf8-then-not", sound + faulty, TEXT_UTF8, soundThenFaulty },
-        /* 15 */ { "utf8-long", longLine + "\n", TEXT_UTF8, { longLine.substr(0, 4093), longLine.substr(4093) } },
-        /* 16 */ { "utf8-full-cr", u8"é\n" + full + "\r\nz\n", TEXT_UTF8, { u8"é", full, "", "z" } },
-        /* 17 */ { "utf8-nul", std::string(u8"é\0x\nnext\n", 10), TEXT_UTF8, { u8"é", "next" } },
-        /* 18 */ { "empty", "", TEXT_CP932, {} },
+        /* 10 */ { "ascii", "plain\r\ntwo CRs\r\r\nlast\r", TEXT_CP932, TEXT_CP932, { "plain", "two CRs\r", "last" } },
+        /* 11 */ { "ascii-ctrl-z", "before\n\x1A" "after\n", TEXT_CP932, TEXT_CP932, { "before" } },
+        // One NUL is no pattern of UTF-16.
+        /* 12 */ { "cp932-nul", std::string("ab\0cd\nnext\n", 11), TEXT_CP932, TEXT_CP932, { "ab", "next" } },
+        /* 13 */ { "latin1", "caf\xE9\n", TEXT_CP932, TEXT_CP932, { "caf\xE9" } },
+        /* 14 */ { "utf8-then-not", sound + faulty, TEXT_UTF8, TEXT_UTF8, soundThenFaulty },
+        /* 15 */ { "utf8-long", longLine + "\n", TEXT_UTF8, TEXT_UTF8, { longLine.substr(0, 4093), longLine.substr(4093) } },
+        /* 16 */ { "utf8-full-cr", u8"é\n" + full + "\r\nz\n", TEXT_UTF8, TEXT_UTF8, { u8"é", full, "", "z" } },
+        /* 17 */ { "utf8-nul", std::string(u8"é\0x\nnext\n", 10), TEXT_UTF8, TEXT_UTF8, { u8"é", "next" } },
+        /* 18 */ { "empty", "", TEXT_CP932, TEXT_CP932, {} },
+        // The first non-ASCII byte decides, however late it comes, in the middle of its line.
+        /* 19 */ { "utf8-late", licence + u8"int x;\t// 日本語\tx\r\n", TEXT_ASCII, TEXT_UTF8,
+                   afterLicence({ u8"int x;  // 日本語   x" }) },
+        /* 20 */ { "sjis-late", licence + "int x;\t// " + japaneseCp932 + "\n", TEXT_ASCII, TEXT_CP932,
+                   afterLicence({ "int x;  // " + japaneseCp932 }) },
+        /* 21 */ { "utf8-late-faulty-first", licence + "\x80" + Repeat(u8"日本語", 4) + "\n", TEXT_ASCII, TEXT_UTF8,
+                   afterLicence({ fffd + Repeat(u8"日本語", 4) }) },
+        // The byte that decides falls where the line buffer is full.
+        /* 22 */ { "sjis-late-cut", licence + std::string(4094, 'c') + japaneseCp932 + "\n", TEXT_ASCII, TEXT_CP932,
+                   afterLicence({ std::string(4094, 'c') + "\x93", japaneseCp932.substr(1) }) },
+        /* 23 */ { "utf8-damaged", damaged, TEXT_UTF8, TEXT_UTF8, damagedShown },
+        /* 24 */ { "sjis-prose", prose + "\r\n" + prose + "\r\n", TEXT_CP932, TEXT_CP932,
+                   { proseShown, proseShown } },
+        // Ctrl-Z ends code page 932 text only.
+        /* 25 */ { "utf8-ctrl-z", u8"é\x1A" "after\nnext\n", TEXT_UTF8, TEXT_UTF8, { u8"é\x1A" "after", "next" } },
+        /* 26 */ { "utf16-ctrl-z", Utf16(u"a\x1A" u"b\nc", false), TEXT_UTF16LE, TEXT_UTF16LE, { "a\x1A" "b", "c" } },
+        /* 27 */ { "ascii-ctrl-z-then-utf8", licence + "before\x1A" "after " + u8"é\n", TEXT_ASCII, TEXT_UTF8,
+                   afterLicence({ u8"before\x1A" "after é" }) },
+        /* 28 */ { "ascii-late-ctrl-z", licence + "before\n\x1A" "after\n", TEXT_ASCII, TEXT_CP932,
+                   afterLicence({ "before" }) },
+        // UTF-16 without a mark, told by its NULs; U+4E00 and U+3000 put a
+        // few at the other offsets.
+        /* 29 */ { "utf16le-unmarked", Utf16(u"plain\r\n\tline\r\n", false, false), TEXT_UTF16LE, TEXT_UTF16LE,
+                   { "plain", "    line" } },
+        /* 30 */ { "utf16be-unmarked", Utf16(u"int 一 = 0;\u3000// 表示\n", true, false), TEXT_UTF16BE, TEXT_UTF16BE,
+                   { u8"int 一 = 0;\u3000// 表示" } },
     };
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
         const Row &row = rows[i];
@@ -182,7 +231,8 @@ TEST(TextFile, EachFileIsReadInTheEncodingItsStartShows)
         WriteBytes(path, row.bytes);
         FileReading reading = ReadAll(path);
         ASSERT_TRUE(reading.opened) << name;
-        EXPECT_EQ(row.encoding, reading.encoding) << name;
+        EXPECT_EQ(row.opened, reading.encoding) << name;
+        EXPECT_EQ(row.encoding, reading.finalEncoding) << name;
         EXPECT_FALSE(reading.error) << name;
         ExpectLines(row.lines, reading.lines, name);
         if (row.encoding == TEXT_CP932)
@@ -278,7 +328,7 @@ TEST(TextFile, ReadErrorsShowInTheStreamForEveryEncoding)
         const std::string path = folder / (std::string(rows[i].name) + ".txt");
         WriteBytes(path, rows[i].bytes);
         TextDecoder decoder;
-        FILE *file = OpenTextFile(path.c_str(), &decoder);
+        FILE *file = OpenTextFile(Widen(path).c_str(), &decoder);
         ASSERT_TRUE(file != NULL) << "row " << i;
         char line[LINE_BUFFER_SIZE];
         ASSERT_EQ(1, ReadTextLine(file, &decoder, line, sizeof line, 4)) << "row " << i;
@@ -311,7 +361,7 @@ DWORD WINAPI OpenDeviceNamesAndGoodFile(LPVOID parameter)
     DeviceOutcome *outcome = (DeviceOutcome *)parameter;
     for (const char *name : DEVICE_NAMES) {
         TextDecoder decoder;
-        FILE *file = OpenTextFile((outcome->folder + "\\" + name).c_str(), &decoder);
+        FILE *file = OpenTextFile(Widen(outcome->folder + "\\" + name).c_str(), &decoder);
         outcome->opened.push_back(file != NULL);
         if (file)
             fclose(file);

@@ -217,6 +217,46 @@ DWORD GdiObjectCount()
     return count;
 }
 
+// Wine answers 0 to GetProcessHandleCount; the system's handle list, filtered
+// by process id, counts the handles on Windows and under Wine alike.
+DWORD ProcessHandleCount()
+{
+    struct HandleEntry {   // SYSTEM_HANDLE_TABLE_ENTRY_INFO
+        USHORT process;
+        USHORT creatorBackTrace;
+        UCHAR objectType;
+        UCHAR attributes;
+        USHORT handle;
+        PVOID object;
+        ULONG grantedAccess;
+    };
+    struct HandleList {    // SYSTEM_HANDLE_INFORMATION
+        ULONG count;
+        HandleEntry entries[1];
+    };
+    typedef LONG(WINAPI * QueryFunction)(ULONG, PVOID, ULONG, PULONG);
+    const ULONG SYSTEM_HANDLE_INFORMATION = 16;
+    const LONG INFO_LENGTH_MISMATCH = (LONG)0xC0000004;
+    QueryFunction query =
+        (QueryFunction)(void *)GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation");
+    if (!query)
+        return 0;
+    std::vector<unsigned char> buffer(1 << 16);
+    LONG status;
+    ULONG needed = 0;
+    while ((status = query(SYSTEM_HANDLE_INFORMATION, &buffer[0], (ULONG)buffer.size(), &needed)) ==
+           INFO_LENGTH_MISMATCH)
+        buffer.resize(std::max<size_t>(buffer.size() * 2, needed + 4096));
+    if (status < 0)
+        return 0;
+    const HandleList *list = (const HandleList *)&buffer[0];
+    USHORT self = (USHORT)GetCurrentProcessId();
+    DWORD count = 0;
+    for (ULONG i = 0; i < list->count; ++i)
+        count += list->entries[i].process == self;
+    return count;
+}
+
 SIZE ClientSize(HWND window)
 {
     RECT client = { 0, 0, 0, 0 };

@@ -80,5 +80,7 @@ std::vector<DWORD> ScreenSnapshot(int width, int height);
 
 // Number of GDI objects this process holds (see the .cpp for Wine).
 DWORD GdiObjectCount();
+// Number of kernel handles this process holds (see the .cpp for Wine).
+DWORD ProcessHandleCount();
 
 #endif
