@@ -28,7 +28,7 @@ static void CloseSaver(HWND window)
     if (framework.closing)
         return;
     framework.closing = TRUE;
-    PostMessageA(window, WM_CLOSE, 0, 0);
+    PostMessageW(window, WM_CLOSE, 0, 0);
 }
 
 static BOOL MovedPastThreshold()
@@ -83,7 +83,11 @@ LRESULT CALLBACK DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LP
             break;
         }
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    // The saver's own window is a Unicode one; a window of another class
+    // that hands its messages on here gets the default of its own kind.
+    if (!IsWindowUnicode(window))
+        return DefWindowProcA(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 // The class procedure: ScreenSaverProc sees every message but the frame
@@ -107,36 +111,36 @@ static LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam
 
 static BOOL RegisterSaverClass(HINSTANCE instance)
 {
-    WNDCLASSA windowClass = {};
+    WNDCLASSW windowClass = {};
     windowClass.lpfnWndProc = SaverWindowProc;
     windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_APP));
+    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_APP));
     windowClass.hCursor = NULL;
     windowClass.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
-    windowClass.lpszClassName = SAVER_WINDOW_CLASS;
-    return RegisterClassA(&windowClass) != 0;
+    windowClass.lpszClassName = SAVER_WINDOW_CLASS_W;
+    return RegisterClassW(&windowClass) != 0;
 }
 
 // Unregistering the class lets the next run register it afresh.
 static void EndRun(HINSTANCE instance)
 {
-    UnregisterClassA(SAVER_WINDOW_CLASS, instance);
+    UnregisterClassW(SAVER_WINDOW_CLASS_W, instance);
     framework = FrameworkState();
 }
 
 static int RunMessageLoop()
 {
     MSG message;
-    while (GetMessageA(&message, NULL, 0, 0) > 0) {
+    while (GetMessageW(&message, NULL, 0, 0) > 0) {
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
     return (int)message.wParam;
 }
 
 static int RunFullScreen(HINSTANCE instance)
 {
-    HWND running = FindWindowA(SAVER_WINDOW_CLASS, NULL);
+    HWND running = FindWindowW(SAVER_WINDOW_CLASS_W, NULL);
     if (running) {
         SetForegroundWindow(running);
         return 0;
@@ -150,7 +154,7 @@ static int RunFullScreen(HINSTANCE instance)
     int y = GetSystemMetrics(SM_YVIRTUALSCREEN);
     int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
     int height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-    HWND window = CreateWindowExA(WS_EX_TOPMOST, SAVER_WINDOW_CLASS, "Tavrelle",
+    HWND window = CreateWindowExW(WS_EX_TOPMOST, SAVER_WINDOW_CLASS_W, L"Tavrelle",
                                   WS_POPUP | WS_VISIBLE, x, y, width, height,
                                   NULL, NULL, instance, NULL);
     int code = -1;
@@ -193,7 +197,7 @@ static int RunPreview(HINSTANCE instance, HWND parent)
     framework.previewHost = parent;
     RECT client;
     GetClientRect(parent, &client);
-    HWND window = CreateWindowExA(0, SAVER_WINDOW_CLASS, "Preview", WS_CHILD | WS_VISIBLE,
+    HWND window = CreateWindowExW(0, SAVER_WINDOW_CLASS_W, L"Preview", WS_CHILD | WS_VISIBLE,
                                   0, 0, client.right, client.bottom,
                                   parent, NULL, instance, NULL);
     int code = -1;
@@ -221,7 +225,7 @@ static int RunPasswordChange(HWND owner)
     if (!(GetVersion() & 0x80000000))
         return -1;
     typedef DWORD(WINAPI * PwdChangePasswordProc)(LPCSTR, HWND, DWORD, DWORD);
-    HMODULE mpr = LoadLibraryA("mpr.dll");
+    HMODULE mpr = LoadLibraryW(L"mpr.dll");
     if (!mpr)
         return -1;
     PwdChangePasswordProc change =

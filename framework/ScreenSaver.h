@@ -10,7 +10,11 @@
 
 #include <windows.h>
 
+// The saver window's class, for the A and for the W functions.
 #define SAVER_WINDOW_CLASS "WindowsScreenSaverClass"
+#define SAVER_WINDOW_CLASS_W TAVRELLE_WIDE(SAVER_WINDOW_CLASS)
+#define TAVRELLE_WIDE(text) TAVRELLE_WIDE_LITERAL(text)
+#define TAVRELLE_WIDE_LITERAL(text) L##text
 
 // Supplied by the program.
 LRESULT CALLBACK ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -15,7 +15,7 @@
 // The empty rows are the gaps between the blocks: each scrolls past as one
 // blank pitch, so their number and place are part of the layout.
 const char *const StaffRollLines[STAFF_ROLL_ROWS] = {
-    /*  0 */ "◆ Tavrelle Ver 0.01 ◆",
+    /*  0 */ "◆ Tavrelle Ver " TAVRELLE_VERSION_TEXT " ◆",
     /*  1 */ "", "", "", "",
     /*  5 */ "企画・製作 Tavrelle Project",
     /*  6 */ "",

@@ -42,7 +42,7 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 
 # Japanese for the program's own prefix (code page 932), English for the
-# setup program's second prefix (code page 1252).
+# tests' second prefix (code page 1252).
 for wanted in ja_JP en_US; do
     if ! locale -a 2>/dev/null | grep -qi "^$wanted\.utf-\?8\$"; then
         need_root

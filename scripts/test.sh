@@ -7,6 +7,8 @@ bash "$here/setup.sh"
 source "$here/wine-env.sh"
 configure_and_build
 ensure_wine_prefix
+# The screen and dialog tests run a second time in an English prefix (tests/CMakeLists.txt).
+(export WINEPREFIX="$build_dir/wineprefix-en" LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8; ensure_wine_prefix)
 ensure_display
 trap stop_private_display EXIT
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" "$@"

@@ -159,7 +159,7 @@ TEST_F(AboutBox, TemplateBuildsTheLayout)
         /* 1 */ {"Button", IDOK, {173, 25, 50, 14}, BS_DEFPUSHBUTTON | WS_TABSTOP, "OK"},
         /* 2 */ {"Static", -1, {13, 23, 20, 20}, SS_ICON, NULL},
         /* 3 */ {"Static", -1, {47, 37, 116, 11}, SS_LEFT | WS_GROUP, TAVRELLE_RIGHTS_NOTICE},
-        /* 4 */ {"Static", -1, {46, 23, 83, 11}, SS_LEFT | WS_GROUP, "Tavrelle  Ver 0.01"},
+        /* 4 */ {"Static", -1, {46, 23, 83, 11}, SS_LEFT | WS_GROUP, TAVRELLE_VERSION_LABEL},
         /* 5 */ {"Static", -1, {7, 93, 221, 1}, SS_BLACKFRAME, ""},
         /* 6 */ {"Static", IDC_MAIL_LINK, {45, 60, 171, 10}, SS_LEFT | SS_NOTIFY | WS_GROUP,
                  "EMail : " TAVRELLE_MAIL_ADDRESS},

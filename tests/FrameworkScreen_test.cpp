@@ -148,10 +148,15 @@ TEST_F(InProcess, FullScreenCoversTheScreenTopmostInTheBlackClassWithoutACursor)
 {
     RECT frame = {};
     LONG exStyle = 0;
-    bool foreground = false, classFound = false;
+    bool foreground = false, classFound = false, unicode = false;
+    LRESULT titleLength = 0;
     WNDCLASSA windowClass = {};
     int code = RunFrameworkHere("/s", NULL, [&](HWND window) {
         GetWindowRect(window, &frame);
+        // A Unicode window whose default procedure is the W one: the title's
+        // length in characters.
+        unicode = IsWindowUnicode(window) != FALSE;
+        titleLength = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
         exStyle = GetWindowLongA(window, GWL_EXSTYLE);
         foreground = GetForegroundWindow() == window;
         classFound = GetClassInfoA(GetModuleHandleA(NULL), SAVER_WINDOW_CLASS, &windowClass) != FALSE;
@@ -167,6 +172,8 @@ TEST_F(InProcess, FullScreenCoversTheScreenTopmostInTheBlackClassWithoutACursor)
     ASSERT_TRUE(classFound);
     EXPECT_TRUE(windowClass.hbrBackground == (HBRUSH)GetStockObject(BLACK_BRUSH));
     EXPECT_TRUE(windowClass.hCursor == NULL);
+    EXPECT_TRUE(unicode);
+    EXPECT_EQ(8, titleLength);   // "Tavrelle"
 }
 
 TEST_F(InProcess, FullScreenEndsOnAKeyAButtonAMoveOfFivePixelsADeactivationOrASuspend)
@@ -430,9 +437,9 @@ TEST(Configuration, NoArgumentAndSlashCOpenTheSettingsDialog)
         SaverProcess saver(ScreenSaverPath(), rows[i]);
         HWND dialog = WaitForWindow(saver.Id(), "#32770");
         ASSERT_TRUE(dialog != NULL) << "row " << i;
-        char caption[64] = "";
-        GetWindowTextA(dialog, caption, sizeof caption);
-        EXPECT_STREQ("Tavrelle\x82\xCC\x90\xDD\x92\xE8", caption) << "row " << i;   // "Tavrelleの設定"
+        WCHAR caption[64] = L"";
+        GetWindowTextW(dialog, caption, 64);
+        EXPECT_STREQ(JapaneseUi() ? L"Tavrelleの設定" : L"Tavrelle Settings", caption) << "row " << i;
         PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
         EXPECT_EQ(0u, saver.WaitForExit(10000)) << "row " << i;
     }

@@ -94,19 +94,10 @@ TEST_F(MonitorsScreen, TheScrollerRunsOnThePrimaryAndTheSecondStaysBlack)
 
     SaverProcess saver(copy.program, "/s");
     ExpectCoversBoth(saver);
-    RisingText rising = WatchRisingText(VIRTUAL, 20);
-    rising.first.Save("MonitorsScreen-scroller-1.bmp");
-    rising.second.Save("MonitorsScreen-scroller-2.bmp");
-
-    int left = LeftmostGreen(rising.first);
-    ASSERT_GE(left, 0) << "no green text on the screen";
-    EXPECT_GE(left, 5);
-    EXPECT_LE(left, 30);
+    RisingText rising = ExpectTextRisingAtTheMargin(VIRTUAL, "MonitorsScreen-scroller");
     EXPECT_TRUE(rising.second.AnyGreen({ 640, 0, 1280, 1024 })) << "the long lines should reach the primary's right half";
     EXPECT_FALSE(rising.first.AnyLit(SECOND)) << "something drawn on the second monitor";
     EXPECT_FALSE(rising.second.AnyLit(SECOND)) << "something drawn on the second monitor";
-    EXPECT_GE(rising.rise.pixels, 20) << "match " << rising.rise.match;
-    EXPECT_GE(rising.rise.match, 0.9) << "risen by " << rising.rise.pixels;
     ExpectAKeyPressEnds(saver);
 }
 

@@ -32,16 +32,7 @@ TEST(ScrollerScreen, GreenLinesAtTheLeftMarginRiseUpTheScreen)
     SaverProcess saver(program, "/s");
     ASSERT_TRUE(WaitForWindow(saver.Id(), SAVER_WINDOW_CLASS) != NULL);
     RECT primary = { 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) };
-    RisingText rising = WatchRisingText(primary, 20);
-    rising.first.Save("ScrollerScreen-1.bmp");
-    rising.second.Save("ScrollerScreen-2.bmp");
-
-    int left = LeftmostGreen(rising.first);
-    ASSERT_GE(left, 0) << "no green text on the screen";
-    EXPECT_GE(left, 5);    // the left margin, less an italic glyph's lean
-    EXPECT_LE(left, 30);
-    EXPECT_GE(rising.rise.pixels, 20) << "match " << rising.rise.match;
-    EXPECT_GE(rising.rise.match, 0.9) << "risen by " << rising.rise.pixels;
+    ExpectTextRisingAtTheMargin(primary, "ScrollerScreen");
     ExpectAKeyPressEnds(saver);
 }
 

@@ -1,5 +1,5 @@
 // The settings dialog on screen: where the keyboard starts. Depends on focus,
-// so it runs alone.
+// so it runs on a display of its own (tests/lane.sh).
 #include "framework/ScreenSaver.h"
 #include "resources/resource.h"
 #include "saver/SaverWindow.h"

@@ -282,6 +282,32 @@ std::string ControlsSnapshot(HWND dialog)
 
 // ---- The settings file in a home of the test's own ------------------------
 
+// A value of the file at path, read as the store reads it: the same on every
+// system, whatever its code page; "(missing)" when it has none.
+std::string StoredValue(const std::string &path, const char *section, const char *key)
+{
+    SettingsText file = {};
+    WCHAR value[300] = L"";
+    BOOL found = ReadSettingsText(Widen(path).c_str(), &file) == SETTINGS_READ &&
+                 FindSettingsValue(&file, Widen(section).c_str(), Widen(key).c_str(), value, 300);
+    FreeSettingsText(&file);
+    return found ? Narrow(value) : "(missing)";
+}
+
+// A key the settings file must hold: its section, its name and its value as
+// the file has it.
+struct StoredKey {
+    const char *section, *key, *value;
+};
+
+// Each key of the file at path; a failure names the row.
+void ExpectStoredKeys(const std::string &path, const std::vector<StoredKey> &keys)
+{
+    for (size_t row = 0; row < keys.size(); ++row)
+        EXPECT_EQ(keys[row].value, StoredValue(path, keys[row].section, keys[row].key))
+            << "row " << row << ": [" << keys[row].section << "] " << keys[row].key;
+}
+
 class SettingsDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -307,15 +333,7 @@ protected:
         std::string text = StoredText(section, key);
         return text == "(missing)" ? -12345 : atoi(text.c_str());
     }
-    std::string StoredText(const char *section, const char *key)
-    {
-        SettingsText file = {};
-        WCHAR value[300] = L"";
-        BOOL found = ReadSettingsText(Widen(iniPath).c_str(), &file) == SETTINGS_READ &&
-                     FindSettingsValue(&file, Widen(section).c_str(), Widen(key).c_str(), value, 300);
-        FreeSettingsText(&file);
-        return found ? Narrow(value) : "(missing)";
-    }
+    std::string StoredText(const char *section, const char *key) { return StoredValue(iniPath, section, key); }
 
     TempFolder home;
     std::string modulePath, appData, iniPath;
@@ -396,7 +414,7 @@ const TemplateControl TEMPLATE_CONTROLS[] = {
     /* 23 */ { -1, Icon, NULL, 15, 27, 20, 20, Shown },
     /* 24 */ { -1, Label, "\x95\x5C\x8E\xA6\x8F\x87\x94\xD4", 11, 61, 32, 9, Shown },   // "表示順番"
     /* 25 */ { -1, Label, TAVRELLE_RIGHTS_NOTICE, 45, 42, 116, 11, Shown },
-    /* 26 */ { -1, Label, "Tavrelle  Ver 0.01", 45, 27, 83, 11, Shown },
+    /* 26 */ { -1, Label, TAVRELLE_VERSION_LABEL, 45, 27, 83, 11, Shown },
     /* 27 */ { -1, Label, "ファイル形式", 72, 62, 43, 9, Shown },
     /* 28 */ { -1, Frame, "", 17, 186, 233, 1, Shown },
     /* 29 */ { -1, Label, "エフェクト", 211, 60, 47, 9, Shown },
@@ -746,23 +764,25 @@ TEST_F(SettingsDialogTest, OkSavesTheControlsAndKeepsTheFieldsWithoutALiveContro
         Command(dialog, IDOK);
     });
     EXPECT_EQ(IDOK, result);
-    EXPECT_EQ("D:\\\x95\x5C\\typed", StoredText("SYSTEM", "TEXT_FOLDER"));
-    EXPECT_EQ(10, Stored("SYSTEM", "SCROLL_SPEED"));
-    EXPECT_EQ(1, Stored("SYSTEM", "DISPLAY_ORDER"));
-    EXPECT_EQ(6, Stored("SYSTEM", "DISPLAY_FILE_KIND"));
-    EXPECT_EQ(400, Stored("SYSTEM", "MAX_SEARCH_FILE_NUM"));
-    EXPECT_EQ(0, Stored("SYSTEM", "TEXT_SEARCH_LOWER_FOLDER"));
-    // Kept as loaded.
-    EXPECT_EQ("C:\\music", StoredText("SYSTEM", "SOUND_FOLDER"));
-    EXPECT_EQ(1, Stored("SYSTEM", "SOUND_SEARCH_LOWER_FOLDER"));
-    EXPECT_EQ(3, Stored("SYSTEM", "SOUND_MEDIA"));
-    EXPECT_EQ(2, Stored("SYSTEM", "SOUND_ORDER"));
-    EXPECT_EQ(1, Stored("SYSTEM", "AFTER_IMAGE"));
-    EXPECT_EQ(30, Stored("SYSTEM", "CHANGE_TIME"));
-    EXPECT_EQ(9, Stored("SYSTEM", "POSE_SECOND"));
-    EXPECT_EQ("kept", StoredText("SYSTEM", "OTHER_KEY"));
-    EXPECT_EQ("Courier New", StoredText("FONT", "LF_FACENAME"));
-    EXPECT_EQ(255, Stored("FONT", "LF_RGBCOLORS"));
+    ExpectStoredKeys(iniPath, {
+        /*  0 */ { "SYSTEM", "TEXT_FOLDER", "D:\\\x95\x5C\\typed" },   // "D:\表\typed" in code page 932
+        /*  1 */ { "SYSTEM", "SCROLL_SPEED", "10" },
+        /*  2 */ { "SYSTEM", "DISPLAY_ORDER", "1" },
+        /*  3 */ { "SYSTEM", "DISPLAY_FILE_KIND", "6" },
+        /*  4 */ { "SYSTEM", "MAX_SEARCH_FILE_NUM", "400" },
+        /*  5 */ { "SYSTEM", "TEXT_SEARCH_LOWER_FOLDER", "0" },
+        // Kept as loaded.
+        /*  6 */ { "SYSTEM", "SOUND_FOLDER", "C:\\music" },
+        /*  7 */ { "SYSTEM", "SOUND_SEARCH_LOWER_FOLDER", "1" },
+        /*  8 */ { "SYSTEM", "SOUND_MEDIA", "3" },
+        /*  9 */ { "SYSTEM", "SOUND_ORDER", "2" },
+        /* 10 */ { "SYSTEM", "AFTER_IMAGE", "1" },
+        /* 11 */ { "SYSTEM", "CHANGE_TIME", "30" },
+        /* 12 */ { "SYSTEM", "POSE_SECOND", "9" },
+        /* 13 */ { "SYSTEM", "OTHER_KEY", "kept" },
+        /* 14 */ { "FONT", "LF_FACENAME", "Courier New" },
+        /* 15 */ { "FONT", "LF_RGBCOLORS", "255" },
+    });
 }
 
 // The folder edits hold any character: what code page 932 cannot spell is
@@ -894,21 +914,23 @@ TEST_F(SettingsDialogTest, ResetThenOkWritesTheDefaultsWithTheLaterChangesOnly)
     EXPECT_EQ(IDOK, result);
     EXPECT_EQ(objects, (int)GdiObjectCount());
     std::string file = ReadBytes(iniPath);
-    EXPECT_EQ(0, Stored("SYSTEM", "DISPLAY_FILE_KIND"));
-    EXPECT_EQ("", StoredText("SYSTEM", "TEXT_FOLDER"));
-    EXPECT_EQ(100, Stored("SYSTEM", "SCROLL_SPEED"));
-    EXPECT_EQ(1, Stored("SYSTEM", "DISPLAY_ORDER"));
-    EXPECT_EQ(200, Stored("SYSTEM", "MAX_SEARCH_FILE_NUM"));
-    EXPECT_EQ(0, Stored("SYSTEM", "TEXT_SEARCH_LOWER_FOLDER"));
-    EXPECT_EQ(0, Stored("SYSTEM", "AFTER_IMAGE"));
-    EXPECT_EQ(5, Stored("SYSTEM", "CHANGE_TIME"));
-    EXPECT_EQ("", StoredText("SYSTEM", "SOUND_FOLDER"));
-    EXPECT_EQ(0, Stored("SYSTEM", "SOUND_MEDIA"));
-    EXPECT_EQ(4, Stored("SYSTEM", "TAB_LEN"));
-    EXPECT_EQ("\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E", StoredText("FONT", "LF_FACENAME"));
-    EXPECT_EQ(65280, Stored("FONT", "LF_RGBCOLORS"));
-    EXPECT_EQ(1, Stored("FONT", "LF_ITALIC"));
-    EXPECT_EQ(8, Stored("FONT", "VERTICAL_MARGIN"));
+    ExpectStoredKeys(iniPath, {
+        /*  0 */ { "SYSTEM", "DISPLAY_FILE_KIND", "0" },
+        /*  1 */ { "SYSTEM", "TEXT_FOLDER", "" },
+        /*  2 */ { "SYSTEM", "SCROLL_SPEED", "100" },
+        /*  3 */ { "SYSTEM", "DISPLAY_ORDER", "1" },
+        /*  4 */ { "SYSTEM", "MAX_SEARCH_FILE_NUM", "200" },
+        /*  5 */ { "SYSTEM", "TEXT_SEARCH_LOWER_FOLDER", "0" },
+        /*  6 */ { "SYSTEM", "AFTER_IMAGE", "0" },
+        /*  7 */ { "SYSTEM", "CHANGE_TIME", "5" },
+        /*  8 */ { "SYSTEM", "SOUND_FOLDER", "" },
+        /*  9 */ { "SYSTEM", "SOUND_MEDIA", "0" },
+        /* 10 */ { "SYSTEM", "TAB_LEN", "4" },
+        /* 11 */ { "FONT", "LF_FACENAME", "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E" },   // "ＭＳ ゴシック"
+        /* 12 */ { "FONT", "LF_RGBCOLORS", "65280" },
+        /* 13 */ { "FONT", "LF_ITALIC", "1" },
+        /* 14 */ { "FONT", "VERTICAL_MARGIN", "8" },
+    });
     // The old file's other lines went with it, and the new file took its
     // place without a copy or a temporary file left beside it.
     EXPECT_EQ(std::string::npos, file.find("POSE_SECOND")) << file;
@@ -936,9 +958,11 @@ TEST_F(SettingsDialogTest, OkOverAPreparedFileTheUserCannotWriteSavesIntoTheUser
     EXPECT_EQ(std::string(USER_FILE), ReadBytes(iniPath));
     std::string own = appData + "\\Tavrelle\\Tavrelle.ini";
     std::string file = ReadBytes(own);
-    EXPECT_EQ(5, (int)GetPrivateProfileIntA("SYSTEM", "DISPLAY_FILE_KIND", -1, own.c_str()));
-    EXPECT_EQ(150, (int)GetPrivateProfileIntA("SYSTEM", "SCROLL_SPEED", -1, own.c_str()));
-    EXPECT_EQ(700, (int)GetPrivateProfileIntA("SYSTEM", "MAX_SEARCH_FILE_NUM", -1, own.c_str()));
+    ExpectStoredKeys(own, {
+        /* 0 */ { "SYSTEM", "DISPLAY_FILE_KIND", "5" },
+        /* 1 */ { "SYSTEM", "SCROLL_SPEED", "150" },
+        /* 2 */ { "SYSTEM", "MAX_SEARCH_FILE_NUM", "700" },
+    });
     EXPECT_NE(std::string::npos, file.find("\r\nOTHER_KEY=kept\r\n")) << file;
     EXPECT_NE(std::string::npos, file.find("\r\nTEXT_FOLDER=C:\\texts\r\n")) << file;
 }

@@ -161,7 +161,7 @@ TEST(StaffRollLines, HoldTheFixedTextsInTheirPlaces)
 {
     struct Row { int index; const char *text; };
     const Row rows[] = {
-        /* 0 */ { 0, "\x81\x9F Tavrelle Ver 0.01 \x81\x9F" },                  // ◆ … ◆
+        /* 0 */ { 0, "\x81\x9F Tavrelle Ver " TAVRELLE_VERSION_TEXT " \x81\x9F" },                  // ◆ … ◆
         /* 1 */ { 5, "\x8A\xE9\x89\xE6\x81\x45\x90\xBB\x8D\xEC Tavrelle Project" }, // 企画・製作
         /* 2 */ { 7, TAVRELLE_RIGHTS_NOTICE },
         /* 3 */ { 8, "EMail : " TAVRELLE_MAIL_ADDRESS },

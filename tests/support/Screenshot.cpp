@@ -1,6 +1,8 @@
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 bool Screenshot::Green(int x, int y) const
 {
     DWORD p = At(x, y);
@@ -113,6 +115,22 @@ RisingText WatchRisingText(RECT area, int minimum)
         text.rise = FindRise(text.first, text.second);
     }
     return text;
+}
+
+RisingText ExpectTextRisingAtTheMargin(RECT area, const std::string &name)
+{
+    RisingText rising = WatchRisingText(area, 20);
+    rising.first.Save(name + "-1.bmp");
+    rising.second.Save(name + "-2.bmp");
+    int left = LeftmostGreen(rising.first);
+    EXPECT_GE(left, 0) << "no green text on the screen";
+    if (left >= 0) {
+        EXPECT_GE(left, area.left + 5);
+        EXPECT_LE(left, area.left + 30);
+    }
+    EXPECT_GE(rising.rise.pixels, 20) << "match " << rising.rise.match;
+    EXPECT_GE(rising.rise.match, 0.9) << "risen by " << rising.rise.pixels;
+    return rising;
 }
 
 int LeftmostGreen(const Screenshot &shot)

@@ -44,4 +44,10 @@ RisingText WatchRisingText(RECT area, int minimum);
 // The screen x of the leftmost green pixel, or -1.
 int LeftmostGreen(const Screenshot &shot);
 
+// The scroller's text in area as a full-screen run shows it: green lines at
+// the left margin (less an italic glyph's lean) that rise by at least 20
+// pixels, nine in ten of their green pixels matching. The two shots are kept
+// as name-1.bmp and name-2.bmp, and returned for further checks.
+RisingText ExpectTextRisingAtTheMargin(RECT area, const std::string &name);
+
 #endif

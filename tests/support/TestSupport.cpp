@@ -1,4 +1,5 @@
 #include "support/TestSupport.h"
+#include "framework/UiLanguage.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -10,6 +11,11 @@ std::string UnixToDosPath(const char *unixPath)
     for (const char *p = unixPath; *p; ++p)
         path += (*p == '/') ? '\\' : *p;
     return path;
+}
+
+bool JapaneseUi()
+{
+    return PRIMARYLANGID(UiLanguage()) == LANG_JAPANESE;
 }
 
 std::wstring Widen(const std::string &text)

@@ -11,6 +11,11 @@ std::string ScreenSaverPath();
 std::string SourceTreePath();
 std::string UnixToDosPath(const char *unixPath);
 
+// Whether the program shows its Japanese texts here (UiLanguage()): the
+// screen and dialog tests run under a Japanese and an English prefix, and a
+// test of texts of one language expects those of this one.
+bool JapaneseUi();
+
 // A text in code page 932, the tests' own literals' code page, in wide
 // characters, and back: the same on every system.
 std::wstring Widen(const std::string &text);
