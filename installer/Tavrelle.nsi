@@ -12,6 +12,11 @@
 ;
 ; Command line: /S installs without asking and opens nothing; /CURRENT with /S
 ; also makes Tavrelle the current screen saver. Without /S the finish page asks.
+;
+; Languages: Japanese on a system whose user interface language is Japanese,
+; English on any other; NSIS chooses by that language at start, silent or not,
+; and the uninstaller chooses again when it starts. Every text of ours is a
+; LangString below; the rest are the MUI language files' own.
 
 Unicode true
 ManifestDPIAware true
@@ -28,6 +33,12 @@ SetCompressor /SOLID lzma
 !define UNINSTALLER "Tavrelle-uninstall.exe"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tavrelle"
 !define DESKTOP_KEY "Control Panel\Desktop"
+; Per user, beside the desktop setting it belongs to: what "make current"
+; replaced, for the uninstaller to give back. Values "ScreenSaver" and
+; "ScreenSaveActive" hold the desktop's values as they were; a value that
+; was missing is missing here too.
+!define OWN_KEY "Software\Tavrelle"
+!define REPLACED_KEY "${OWN_KEY}\Replaced"
 !define SPI_SETSCREENSAVEACTIVE 17
 !define SPIF_UPDATE_AND_SEND 3
 
@@ -37,32 +48,60 @@ OutFile "${OUT_FILE}"
 InstallDir "$PROGRAMFILES\${PRODUCT}"
 BrandingText "${PRODUCT} ${VERSION_TEXT}"
 
-VIProductVersion "${VERSION_NUMBERS}"
-VIFileVersion "${VERSION_NUMBERS}"
-VIAddVersionKey /LANG=1041 "ProductName" "${PRODUCT}"
-VIAddVersionKey /LANG=1041 "CompanyName" "${MAKER}"
-VIAddVersionKey /LANG=1041 "FileDescription" "${PRODUCT} セットアップ"
-VIAddVersionKey /LANG=1041 "FileVersion" "${VERSION_TEXT}"
-VIAddVersionKey /LANG=1041 "ProductVersion" "${VERSION_TEXT}"
-VIAddVersionKey /LANG=1041 "LegalCopyright" "${RIGHTS_NOTICE}"
-
 !define MUI_ICON "${ICON_FILE}"
 !define MUI_UNICON "${ICON_FILE}"
 !define MUI_ABORTWARNING
 
-!define MUI_WELCOMEPAGE_TEXT "${PRODUCT} ${VERSION_TEXT} をインストールします。$\r$\n$\r$\nスクリーン セーバーはシステム フォルダに置かれ、画面のプロパティのスクリーン セーバーの一覧から選べるようになります。前にインストールしたときの設定はそのまま残ります。$\r$\n$\r$\n$_CLICK"
+!define MUI_WELCOMEPAGE_TEXT "$(WelcomeText)"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_TEXT "$(FinishText)"
 !define MUI_FINISHPAGE_RUN
-!define MUI_FINISHPAGE_RUN_TEXT "${PRODUCT} を現在のスクリーン セーバーにして、設定を開く"
+!define MUI_FINISHPAGE_RUN_TEXT "$(MakeCurrentText)"
 !define MUI_FINISHPAGE_RUN_FUNCTION MakeCurrentAndConfigure
 !insertmacro MUI_PAGE_FINISH
 
-!define MUI_UNCONFIRMPAGE_TEXT_TOP "システム フォルダの ${SAVER_FILE} と、このアンインストーラを削除します。設定ファイルは残ります。$_CLICK"
+!define MUI_PAGE_HEADER_SUBTEXT "$(RemoveSubtitle)"
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "$(RemoveText)"
+!define MUI_UNCONFIRMPAGE_TEXT_LOCATION "$(RemoveFolderLabel)"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 
+; The first is the language of every system that is not Japanese.
+!insertmacro MUI_LANGUAGE "English"
 !insertmacro MUI_LANGUAGE "Japanese"
+
+; Wine and Windows break Japanese lines wherever a line is full, inside a word
+; too, so the Japanese texts end their lines themselves, each short enough for
+; its page. The screen saver dialog is the one the lock screen's settings open.
+LangString WelcomeText ${LANG_ENGLISH} "This installs ${PRODUCT} ${VERSION_TEXT}.$\r$\n$\r$\nThe screen saver goes into the system folder, where Screen Saver Settings (Settings > Personalization > Lock screen) lists it. Your settings from an earlier installation stay as they are.$\r$\n$\r$\n$_CLICK"
+LangString WelcomeText ${LANG_JAPANESE} "${PRODUCT} ${VERSION_TEXT} をインストールします。$\r$\n$\r$\nスクリーン セーバーはシステム フォルダーに置かれ、$\r$\n「スクリーン セーバーの設定」の一覧から選べます。$\r$\n(設定 → 個人用設定 → ロック画面 から開きます)$\r$\n$\r$\n前にインストールしたときの設定はそのまま残ります。$\r$\n$\r$\n$_CLICK"
+LangString FinishText ${LANG_ENGLISH} "${PRODUCT} has been installed on this PC.$\r$\n$\r$\nClick Finish to close Setup."
+LangString FinishText ${LANG_JAPANESE} "${PRODUCT} はこの PC にインストールされました。$\r$\n$\r$\n「完了」をクリックすると、セットアップを閉じます。"
+; Wine draws a check box's focus rectangle right at the ends of its label; the
+; Japanese glyphs fill their cells, so a space ends the label to keep them clear.
+LangString MakeCurrentText ${LANG_ENGLISH} "Use as my screen saver and open its settings"
+LangString MakeCurrentText ${LANG_JAPANESE} "現在のスクリーン セーバーにして、設定を開く "
+LangString RemoveSubtitle ${LANG_ENGLISH} "Remove ${PRODUCT} from this PC."
+LangString RemoveSubtitle ${LANG_JAPANESE} "${PRODUCT} をこの PC から削除します。"
+; The language file's English label is wider than its place and is cut.
+LangString RemoveFolderLabel ${LANG_ENGLISH} "Folder:"
+LangString RemoveFolderLabel ${LANG_JAPANESE} "アンインストール元:"
+LangString RemoveText ${LANG_ENGLISH} "This removes ${SAVER_FILE} from the system folder, and this uninstaller. Your settings files stay. $_CLICK"
+LangString RemoveText ${LANG_JAPANESE} "システム フォルダーの ${SAVER_FILE} と、このアンインストーラーを削除します。$\r$\n設定ファイルは残ります。$\r$\n$_CLICK"
+
+VIProductVersion "${VERSION_NUMBERS}"
+VIFileVersion "${VERSION_NUMBERS}"
+!macro VersionTexts LANGUAGE DESCRIPTION
+    VIAddVersionKey /LANG=${LANGUAGE} "ProductName" "${PRODUCT}"
+    VIAddVersionKey /LANG=${LANGUAGE} "CompanyName" "${MAKER}"
+    VIAddVersionKey /LANG=${LANGUAGE} "FileDescription" "${DESCRIPTION}"
+    VIAddVersionKey /LANG=${LANGUAGE} "FileVersion" "${VERSION_TEXT}"
+    VIAddVersionKey /LANG=${LANGUAGE} "ProductVersion" "${VERSION_TEXT}"
+    VIAddVersionKey /LANG=${LANGUAGE} "LegalCopyright" "${RIGHTS_NOTICE}"
+!macroend
+!insertmacro VersionTexts ${LANG_ENGLISH} "${PRODUCT} Setup"
+!insertmacro VersionTexts ${LANG_JAPANESE} "${PRODUCT} セットアップ"
 
 Var SaverPath
 
@@ -77,6 +116,34 @@ Var SaverPath
     ${EndIf}
     StrCpy $SaverPath "$0\${SAVER_FILE}"
 !macroend
+
+; Sets $R9 to 1 when the desktop setting names this saver, whatever form of
+; the path it holds (long, short, either system folder), else to 0. The
+; installer and the uninstaller each need their own copy.
+!macro DefineCurrentIsTavrelle PREFIX
+Function ${PREFIX}CurrentIsTavrelle
+    Push $0
+    Push $1
+    StrCpy $R9 0
+    ClearErrors
+    ReadRegStr $0 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+    ${IfNot} ${Errors}
+        ${GetFileName} $0 $0
+        GetFullPathName /SHORT $1 "$SaverPath"
+        ${GetFileName} $1 $1
+        ${If} $0 == "${SAVER_FILE}"
+            StrCpy $R9 1
+        ${ElseIf} $1 != ""
+        ${AndIf} $0 == $1
+            StrCpy $R9 1
+        ${EndIf}
+    ${EndIf}
+    Pop $1
+    Pop $0
+FunctionEnd
+!macroend
+!insertmacro DefineCurrentIsTavrelle ""
+!insertmacro DefineCurrentIsTavrelle "un."
 
 Function .onInit
     !insertmacro FindSaverPath
@@ -105,6 +172,7 @@ Section "Tavrelle"
     IntOp $3 $3 + 1023
     IntOp $3 $3 / 1024
 
+    ; The entry's texts are names, the same in every language.
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION_TEXT}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${MAKER}"
@@ -126,8 +194,27 @@ Section "Tavrelle"
     ${EndIf}
 SectionEnd
 
+; Copies one desktop value into REPLACED_KEY, or leaves it missing there when
+; the desktop has none (or an empty one).
+!macro RememberDesktopValue NAME
+    ClearErrors
+    ReadRegStr $0 HKCU "${DESKTOP_KEY}" "${NAME}"
+    ${IfNot} ${Errors}
+    ${AndIf} $0 != ""
+        WriteRegStr HKCU "${REPLACED_KEY}" "${NAME}" $0
+    ${EndIf}
+!macroend
+
 ; The per-user desktop setting names the saver and turns the screen saver on.
+; What it replaces is remembered first; when Tavrelle is current already, what
+; it replaced back then stays remembered instead.
 Function MakeCurrent
+    Call CurrentIsTavrelle
+    ${If} $R9 = 0
+        DeleteRegKey HKCU "${REPLACED_KEY}"
+        !insertmacro RememberDesktopValue "SCRNSAVE.EXE"
+        !insertmacro RememberDesktopValue "ScreenSaveActive"
+    ${EndIf}
     WriteRegStr HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE" "$SaverPath"
     WriteRegStr HKCU "${DESKTOP_KEY}" "ScreenSaveActive" "1"
     System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVEACTIVE}, i 1, p 0, i ${SPIF_UPDATE_AND_SEND})'
@@ -152,21 +239,42 @@ Function MakeCurrentAndConfigure
     Exec '"$SaverPath"'
 FunctionEnd
 
-Section "Uninstall"
-    ; A desktop setting that names this saver is cleared, whatever form of
-    ; the path it holds (long, short, either system folder).
-    GetFullPathName /SHORT $2 "$SaverPath"
-    ${GetFileName} $2 $2
+; Gives back the desktop value that "make current" replaced, or removes it
+; when there was none.
+!macro GiveBackDesktopValue NAME
     ClearErrors
-    ReadRegStr $0 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
-    ${IfNot} ${Errors}
-        ${GetFileName} $0 $1
-        ${If} $1 == "${SAVER_FILE}"
-        ${OrIf} $1 == $2
+    ReadRegStr $0 HKCU "${REPLACED_KEY}" "${NAME}"
+    ${If} ${Errors}
+        DeleteRegValue HKCU "${DESKTOP_KEY}" "${NAME}"
+    ${Else}
+        WriteRegStr HKCU "${DESKTOP_KEY}" "${NAME}" $0
+    ${EndIf}
+!macroend
+
+Section "Uninstall"
+    ; While Tavrelle is the current screen saver, the one it replaced comes
+    ; back, on or off as it was; with none to give back, screen saving goes
+    ; off. A choice the user made since is left alone.
+    Call un.CurrentIsTavrelle
+    ${If} $R9 = 1
+        ClearErrors
+        ReadRegStr $0 HKCU "${REPLACED_KEY}" "SCRNSAVE.EXE"
+        ${If} ${Errors}
             DeleteRegValue HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
             System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVEACTIVE}, i 0, p 0, i ${SPIF_UPDATE_AND_SEND})'
+        ${Else}
+            ReadRegStr $1 HKCU "${REPLACED_KEY}" "ScreenSaveActive"
+            ${If} $1 == "1"
+                System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVEACTIVE}, i 1, p 0, i ${SPIF_UPDATE_AND_SEND})'
+            ${Else}
+                System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVEACTIVE}, i 0, p 0, i ${SPIF_UPDATE_AND_SEND})'
+            ${EndIf}
+            !insertmacro GiveBackDesktopValue "SCRNSAVE.EXE"
+            !insertmacro GiveBackDesktopValue "ScreenSaveActive"
         ${EndIf}
     ${EndIf}
+    DeleteRegKey HKCU "${REPLACED_KEY}"
+    DeleteRegKey /ifempty HKCU "${OWN_KEY}"
 
     ; The settings files beside the saver and in the user's folder are the
     ; user's: they stay.

@@ -14,6 +14,7 @@ packages=(
     cmake make ninja-build
     g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-tools
     wine wine32:i386
+    fonts-wine
     xvfb xdotool x11-utils imagemagick
     xserver-xephyr libxinerama1:i386
     nsis

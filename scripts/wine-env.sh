@@ -26,12 +26,16 @@ ensure_wine_prefix() {
 # depend on Wine's fallback. Windows are unmanaged: with no window manager
 # (Xvfb) Wine waits two seconds for one whenever a managed window is hidden
 # or destroyed, which is most of the time of the dialog and screen tests.
+# Wine's own fonts (Debian's fonts-wine: Marlett for the title bar's buttons,
+# Tahoma for an English system's dialogs) lie where this Wine does not look,
+# so the prefix names their folder.
 # Safe to run again: the entries are imported once, and the check reads the
 # prefix's own registry.
 ensure_prefix_settings() {
     if grep -q '^"MS PGothic"="IPAPGothic"' "$WINEPREFIX/user.reg" 2>/dev/null &&
        grep -q '^"MS Gothic"="IPAGothic"' "$WINEPREFIX/user.reg" 2>/dev/null &&
-       grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+       grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null &&
+       grep -qF '"Path"="Z:\\usr\\share\\wine\\fonts"' "$WINEPREFIX/user.reg" 2>/dev/null; then
         return
     fi
     local reg="$WINEPREFIX/tavrelle-settings.reg"
@@ -40,7 +44,9 @@ ensure_prefix_settings() {
         '"ＭＳ Ｐゴシック"="IPAPGothic"' '"MS PGothic"="IPAPGothic"' \
         '"ＭＳ ゴシック"="IPAGothic"' '"MS Gothic"="IPAGothic"' '' \
         '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' \
-        '"Managed"="N"' |
+        '"Managed"="N"' '' \
+        '[HKEY_CURRENT_USER\Software\Wine\Fonts]' \
+        '"Path"="Z:\\usr\\share\\wine\\fonts"' |
         { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } > "$reg"
     wine reg import "$(winepath -w "$reg")" </dev/null >/dev/null 2>&1
     rm -f "$reg"

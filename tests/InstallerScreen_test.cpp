@@ -1,5 +1,7 @@
 // The setup program and its uninstaller, run in this Wine prefix as a user runs
-// them: the files they leave, the registry entries, and the installed saver.
+// them: the files they leave, the registry entries, the installed saver, and
+// the language they speak. The same program runs in a Japanese prefix and in
+// an English one; it expects the texts of the prefix's user interface language.
 #include "support/SaverProcess.h"
 #include "support/TestSupport.h"
 #include "framework/ScreenSaver.h"
@@ -18,6 +20,41 @@ namespace {
 const char UNINSTALL_ROOT[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 const char UNINSTALL_KEY[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tavrelle";
 const char DESKTOP_KEY[] = "Control Panel\\Desktop";
+// Where "make current" keeps what it replaced, for the uninstaller.
+const char OWN_KEY[] = "Software\\Tavrelle";
+
+// The setup program's texts that the tests read back, in each language it speaks.
+struct SetupTexts {
+    const wchar_t *finishButton;      // part of the finish page's forward button
+    const wchar_t *makeCurrentBox;    // the finish page's check box, whole
+    const wchar_t *screenSaverList;   // the welcome page names the system's screen saver list
+    const wchar_t *uninstallCaption;  // the uninstaller's window
+    const wchar_t *removeText;        // the start of the uninstaller's confirmation
+    const wchar_t *dialogFace;        // the pages' font, as the language's setup texts name it
+    int dialogPoints;
+};
+
+const SetupTexts JAPANESE_TEXTS = {
+    L"完了",
+    L"現在のスクリーン セーバーにして、設定を開く ",
+    L"「スクリーン セーバーの設定」",
+    L"Tavrelle アンインストール",
+    L"システム フォルダーの Tavrelle.scr と、このアンインストーラーを削除します。",
+    L"ＭＳ Ｐゴシック", 9,
+};
+
+const SetupTexts ENGLISH_TEXTS = {
+    L"Finish",
+    L"Use as my screen saver and open its settings",
+    L"Screen Saver Settings",
+    L"Tavrelle Uninstall",
+    L"This removes Tavrelle.scr from the system folder",
+    L"MS Shell Dlg", 8,
+};
+
+// Japanese where the user's language is Japanese, English everywhere else.
+bool JapaneseSystem() { return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE; }
+const SetupTexts &Texts() { return JapaneseSystem() ? JAPANESE_TEXTS : ENGLISH_TEXTS; }
 
 std::string SetupPath() { return UnixToDosPath(TAVRELLE_SETUP_UNIX_PATH); }
 
@@ -131,7 +168,7 @@ FileVersion ReadFileVersion(const std::string &path)
         version.high = fixed->dwFileVersionMS;
         version.low = fixed->dwFileVersionLS;
     }
-    // The first translation names the string table (the saver's is 0411/932, the setup's 0411/1200).
+    // The first translation names the string table (the saver's is 0411/932, the setup's one of its languages in 1200).
     WORD *translation = NULL;
     if (!VerQueryValueA(&block[0], "\\VarFileInfo\\Translation", (void **)&translation, &length) || length < 4)
         return version;
@@ -143,7 +180,7 @@ FileVersion ReadFileVersion(const std::string &path)
     return version;
 }
 
-DWORD Run(const std::string &commandLine, DWORD milliseconds = 60000)
+DWORD RunProgram(const std::string &commandLine, DWORD milliseconds = 60000)
 {
     std::string line = commandLine;
     STARTUPINFOA startup = {};
@@ -165,7 +202,7 @@ DWORD Run(const std::string &commandLine, DWORD milliseconds = 60000)
 
 void SilentInstall(const char *options = "")
 {
-    ASSERT_EQ(0u, Run("\"" + SetupPath() + "\" /S " + options));
+    ASSERT_EQ(0u, RunProgram("\"" + SetupPath() + "\" /S " + options));
 }
 
 // The uninstaller hands its work to a copy of itself and returns at once; the
@@ -174,21 +211,13 @@ void SilentUninstall()
 {
     std::string command = RegistryText(HKEY_LOCAL_MACHINE, UNINSTALL_KEY, "QuietUninstallString");
     ASSERT_NE("<none>", command);
-    ASSERT_EQ(0u, Run(command));
+    ASSERT_EQ(0u, RunProgram(command));
     DWORD start = GetTickCount();
     while (KeyExists(HKEY_LOCAL_MACHINE, UNINSTALL_KEY) && GetTickCount() - start < 60000)
         Sleep(100);
     ASSERT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UNINSTALL_KEY)) << "the uninstaller did not finish";
     // The copy removes itself after the entry; give it a moment to leave.
     Sleep(500);
-}
-
-void SetDesktopSaver(const char *path)
-{
-    if (path)
-        RegSetKeyValueA(HKEY_CURRENT_USER, DESKTOP_KEY, "SCRNSAVE.EXE", REG_SZ, path, (DWORD)strlen(path) + 1);
-    else
-        RegDeleteKeyValueA(HKEY_CURRENT_USER, DESKTOP_KEY, "SCRNSAVE.EXE");
 }
 
 BOOL RefusesEveryWrite(const WCHAR *)
@@ -245,36 +274,130 @@ HWND FindChild(HWND parent, const char *className, LONG style)
     return search.found;
 }
 
-std::string ItemText(HWND dialog, int id)
+std::wstring WindowTextW(HWND window)
 {
-    char text[256] = "";
-    GetDlgItemTextA(dialog, id, text, sizeof text);
+    wchar_t text[1024] = L"";
+    GetWindowTextW(window, text, sizeof text / sizeof text[0]);
     return text;
 }
 
-// Waits until the wizard's forward button reads "完了": the finish page.
-bool WaitForFinishPage(HWND wizard)
+BOOL CALLBACK AppendChildText(HWND window, LPARAM lParam)
+{
+    // An icon's text is its resource number after 0xFFFF: no words.
+    std::wstring text = WindowTextW(window);
+    if (!text.empty() && text[0] != 0xFFFF)
+        *(std::wstring *)lParam += text + L"\n";
+    return TRUE;
+}
+
+// The texts of every control in the window, the inner pages' too, a line each.
+std::wstring ControlTexts(HWND window)
+{
+    std::wstring texts;
+    EnumChildWindows(window, AppendChildText, (LPARAM)&texts);
+    return texts;
+}
+
+bool Contains(const std::wstring &text, const wchar_t *part) { return text.find(part) != std::wstring::npos; }
+
+// Where the system is not Japanese, nothing Japanese (or garbled) may show.
+bool IsAscii(const std::wstring &text)
+{
+    for (wchar_t c : text)
+        if (c > 0x7e || (c < 0x20 && c != L'\n' && c != L'\r'))
+            return false;
+    return true;
+}
+
+// For failure messages: ASCII as it is, anything else a '?'.
+std::string Printable(const std::wstring &text)
+{
+    std::string bytes;
+    for (wchar_t c : text)
+        bytes += c < 0x80 ? (char)c : '?';
+    return bytes;
+}
+
+// Waits for the finish page: its forward button's text and its check box,
+// which comes a moment after the button changes. The check box, or NULL.
+HWND WaitForFinishPage(HWND wizard)
 {
     DWORD start = GetTickCount();
     while (GetTickCount() - start < 60000) {
-        if (ItemText(wizard, IDOK).find("完了") != std::string::npos)
-            return true;
+        HWND box = FindChild(wizard, "Button", BS_AUTOCHECKBOX);
+        if (box && IsWindowVisible(box) && Contains(WindowTextW(GetDlgItem(wizard, IDOK)), Texts().finishButton))
+            return box;
         Sleep(100);
     }
-    return false;
+    return NULL;
 }
 
-// A top-level window with this caption; NULL when none comes.
-HWND WaitForCaption(const char *caption, DWORD milliseconds)
+struct CaptionSearch {
+    const wchar_t *start;
+    HWND found;
+};
+
+BOOL CALLBACK MatchCaptionStart(HWND window, LPARAM lParam)
+{
+    CaptionSearch *search = (CaptionSearch *)lParam;
+    wchar_t className[64] = L"";
+    GetClassNameW(window, className, sizeof className / sizeof className[0]);
+    if (wcscmp(className, L"#32770") == 0 && IsWindowVisible(window) &&
+        WindowTextW(window).compare(0, wcslen(search->start), search->start) == 0) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A visible top-level dialog whose caption starts with this text (the wizard
+// adds the page's name after it); NULL when none comes.
+HWND WaitForCaption(const wchar_t *start, DWORD milliseconds)
+{
+    DWORD begin = GetTickCount();
+    do {
+        CaptionSearch search = { start, NULL };
+        EnumWindows(MatchCaptionStart, (LPARAM)&search);
+        if (search.found)
+            return search.found;
+        Sleep(50);
+    } while (GetTickCount() - begin < milliseconds);
+    return NULL;
+}
+
+BOOL CALLBACK MatchSettingsDialog(HWND window, LPARAM lParam)
+{
+    char className[64] = "";
+    GetClassNameA(window, className, sizeof className);
+    if (strcmp(className, "#32770") == 0 && IsWindowVisible(window) &&
+        GetDlgItem(window, IDC_TEXT_FOLDER) && GetDlgItem(window, IDC_HELP_ABOUT)) {
+        *(HWND *)lParam = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The saver's settings dialog, known by its controls: its caption is the
+// saver's business and may speak another language than the setup program.
+HWND WaitForSettingsDialog(DWORD milliseconds)
 {
     DWORD start = GetTickCount();
     do {
-        HWND window = FindWindowA("#32770", caption);
-        if (window && IsWindowVisible(window))
-            return window;
+        HWND found = NULL;
+        EnumWindows(MatchSettingsDialog, (LPARAM)&found);
+        if (found)
+            return found;
         Sleep(50);
     } while (GetTickCount() - start < milliseconds);
     return NULL;
+}
+
+void SetDesktopValue(const char *name, const char *value)
+{
+    if (value)
+        RegSetKeyValueA(HKEY_CURRENT_USER, DESKTOP_KEY, name, REG_SZ, value, (DWORD)strlen(value) + 1);
+    else
+        RegDeleteKeyValueA(HKEY_CURRENT_USER, DESKTOP_KEY, name);
 }
 
 class Setup : public ::testing::Test {
@@ -285,14 +408,14 @@ protected:
         if (KeyExists(HKEY_LOCAL_MACHINE, UNINSTALL_KEY))
             SilentUninstall();
         RemoveSettingsFiles();
-        SetDesktopSaver(NULL);
+        SetDesktopValue("SCRNSAVE.EXE", NULL);
     }
     void TearDown() override
     {
         if (KeyExists(HKEY_LOCAL_MACHINE, UNINSTALL_KEY))
             SilentUninstall();
         RemoveSettingsFiles();
-        SetDesktopSaver(NULL);
+        SetDesktopValue("SCRNSAVE.EXE", NULL);
     }
 };
 
@@ -415,7 +538,7 @@ TEST_F(Setup, UninstallClearsTheDesktopSettingOnlyWhenItNamesTavrelle)
     };
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
         SilentInstall();
-        SetDesktopSaver(rows[i].saver.c_str());
+        SetDesktopValue("SCRNSAVE.EXE", rows[i].saver.c_str());
         SilentUninstall();
         EXPECT_EQ(rows[i].kept ? rows[i].saver : "<none>", RegistryText(HKEY_CURRENT_USER, DESKTOP_KEY, "SCRNSAVE.EXE"))
             << "row " << i;
@@ -440,8 +563,66 @@ TEST_F(Setup, InstallingAgainReplacesTheFileAndKeepsOneEntryAndTheSettings)
     EXPECT_EQ("[SYSTEM]\r\nSCROLL_SPEED=50\r\n", ReadBytes(PerUserSettings()));
 }
 
+TEST_F(Setup, WizardSpeaksTheUsersLanguageAndNamesTodaysScreenSaverSettings)
+{
+    SaverProcess setup(SetupPath(), "");
+    HWND wizard = WaitForWindow(setup.Id(), "#32770");
+    ASSERT_TRUE(wizard != NULL);
+    std::wstring welcome;
+    DWORD start = GetTickCount();
+    do {
+        welcome = ControlTexts(wizard);
+        if (Contains(welcome, Texts().screenSaverList))
+            break;
+        Sleep(50);
+    } while (GetTickCount() - start < 30000);
+    EXPECT_TRUE(Contains(welcome, Texts().screenSaverList)) << Printable(welcome);
+    EXPECT_FALSE(Contains(welcome, L"画面のプロパティ"));
+    if (!JapaneseSystem())
+        EXPECT_TRUE(IsAscii(welcome)) << Printable(welcome);
+
+    PostMessageA(wizard, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(wizard, IDOK));
+    HWND box = WaitForFinishPage(wizard);
+    ASSERT_TRUE(box != NULL) << "no finish page";
+    EXPECT_TRUE(WindowTextW(box) == Texts().makeCurrentBox) << Printable(WindowTextW(box));
+    // The label fits beside the check mark with a margin, so that its focus
+    // rectangle neither cuts nor touches it.
+    {
+        const std::wstring label = WindowTextW(box);
+        // The control's own font lives in the setup program's process: the
+        // same face and size are made here.
+        HDC dc = GetDC(box);
+        HFONT font = CreateFontW(-MulDiv(Texts().dialogPoints, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0,
+                                 FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, Texts().dialogFace);
+        HGDIOBJ previous = SelectObject(dc, font);
+        SIZE size = {};
+        GetTextExtentPoint32W(dc, label.c_str(), (int)label.size(), &size);
+        SelectObject(dc, previous);
+        DeleteObject(font);
+        ReleaseDC(box, dc);
+        // What shows of the control: the page it lies on cuts it at its edge.
+        RECT shown = {}, page = {};
+        GetWindowRect(box, &shown);
+        GetClientRect(GetParent(box), &page);
+        MapWindowPoints(GetParent(box), NULL, (POINT *)&page, 2);
+        IntersectRect(&shown, &shown, &page);
+        const int mark = GetSystemMetrics(SM_CXMENUCHECK);
+        EXPECT_LE(mark + 4 + size.cx + 4, shown.right - shown.left)
+            << "the label is " << size.cx << " pixels wide beside a " << mark << "-pixel mark in "
+            << shown.right - shown.left << " that show";
+    }
+    const std::wstring finish = ControlTexts(wizard);
+    if (!JapaneseSystem())
+        EXPECT_TRUE(IsAscii(finish)) << Printable(finish);
+    SendMessageA(box, BM_SETCHECK, BST_UNCHECKED, 0);
+    PostMessageA(wizard, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(wizard, IDOK));
+    EXPECT_EQ(0u, setup.WaitForExit(30000));
+}
+
 TEST_F(Setup, FinishPageCheckBoxMakesTavrelleCurrentAndOpensItsSettings)
 {
+    const std::string other = SystemFolder() + "\\Other.scr";
     const struct {
         bool checked;
     } rows[] = {
@@ -450,16 +631,16 @@ TEST_F(Setup, FinishPageCheckBoxMakesTavrelleCurrentAndOpensItsSettings)
     };
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
         RemoveSettingsFiles();
-        SetDesktopSaver(NULL);
+        SetDesktopValue("SCRNSAVE.EXE", other.c_str());
+        SetDesktopValue("ScreenSaveActive", "0");
         {
             SaverProcess setup(SetupPath(), "");
             HWND wizard = WaitForWindow(setup.Id(), "#32770");
             ASSERT_TRUE(wizard != NULL) << "row " << i;
             // The welcome page's button installs; the finish page follows by itself.
             PostMessageA(wizard, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(wizard, IDOK));
-            ASSERT_TRUE(WaitForFinishPage(wizard)) << "row " << i;
-            HWND box = FindChild(wizard, "Button", BS_AUTOCHECKBOX);
-            ASSERT_TRUE(box != NULL) << "row " << i;
+            HWND box = WaitForFinishPage(wizard);
+            ASSERT_TRUE(box != NULL) << "row " << i << ": no finish page";
             EXPECT_EQ(BST_CHECKED, SendMessageA(box, BM_GETCHECK, 0, 0)) << "row " << i << ": checked unless the user says no";
             SendMessageA(box, BM_SETCHECK, rows[i].checked ? BST_CHECKED : BST_UNCHECKED, 0);
             PostMessageA(wizard, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(wizard, IDOK));
@@ -467,7 +648,7 @@ TEST_F(Setup, FinishPageCheckBoxMakesTavrelleCurrentAndOpensItsSettings)
         }
         EXPECT_TRUE(ReadBytes(InstalledSaver()) == ReadBytes(ScreenSaverPath())) << "row " << i;
 
-        HWND settings = WaitForCaption("Tavrelleの設定", rows[i].checked ? 15000 : 2000);
+        HWND settings = WaitForSettingsDialog(rows[i].checked ? 15000 : 2000);
         if (rows[i].checked) {
             EXPECT_EQ(InstalledSaver(), RegistryText(HKEY_CURRENT_USER, DESKTOP_KEY, "SCRNSAVE.EXE")) << "row " << i;
             EXPECT_EQ("1", RegistryText(HKEY_CURRENT_USER, DESKTOP_KEY, "ScreenSaveActive")) << "row " << i;
@@ -484,10 +665,89 @@ TEST_F(Setup, FinishPageCheckBoxMakesTavrelleCurrentAndOpensItsSettings)
             EXPECT_NE(std::string::npos, ReadBytes(PerUserSettings()).find("[SYSTEM]")) << "row " << i;
             EXPECT_FALSE(Exists(BesideSettings())) << "row " << i;
         } else {
-            EXPECT_EQ("<none>", RegistryText(HKEY_CURRENT_USER, DESKTOP_KEY, "SCRNSAVE.EXE")) << "row " << i;
+            EXPECT_EQ(other, RegistryText(HKEY_CURRENT_USER, DESKTOP_KEY, "SCRNSAVE.EXE")) << "row " << i;
             EXPECT_TRUE(settings == NULL) << "row " << i << ": a settings dialog opened";
             EXPECT_FALSE(Exists(PerUserSettings())) << "row " << i;
         }
         SilentUninstall();
+        // The check box's way to make Tavrelle current remembers, as the silent one does.
+        EXPECT_EQ(other, RegistryText(HKEY_CURRENT_USER, DESKTOP_KEY, "SCRNSAVE.EXE")) << "row " << i;
+        EXPECT_EQ("0", RegistryText(HKEY_CURRENT_USER, DESKTOP_KEY, "ScreenSaveActive")) << "row " << i;
     }
+}
+
+TEST_F(Setup, UninstallGivesBackTheScreenSaverThatMakeCurrentReplaced)
+{
+    const std::string other = SystemFolder() + "\\Other.scr";
+    const std::string third = SystemFolder() + "\\Third.scr";
+    const struct {
+        const char *saver, *active;  // the desktop before; NULL: no such value
+        int installs;                // silent installs with /CURRENT
+        const char *chosenSince;     // the user's choice after them, or NULL
+        const char *savedAfter, *activeAfter;
+    } rows[] = {
+        /* 0 */ { other.c_str(), "1", 1, NULL, other.c_str(), "1" },
+        /* 1 */ { other.c_str(), "0", 1, NULL, other.c_str(), "0" },
+        /* 2 */ { other.c_str(), NULL, 1, NULL, other.c_str(), NULL },
+        // Installed and made current again: what the first one replaced comes back.
+        /* 3 */ { other.c_str(), "0", 2, NULL, other.c_str(), "0" },
+        // None before: saving goes off.
+        /* 4 */ { NULL, "1", 1, NULL, NULL, "0" },
+        /* 5 */ { NULL, NULL, 1, NULL, NULL, "0" },
+        // Another saver chosen since: the uninstaller leaves it alone.
+        /* 6 */ { other.c_str(), "0", 1, third.c_str(), third.c_str(), "1" },
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        SetDesktopValue("SCRNSAVE.EXE", rows[i].saver);
+        SetDesktopValue("ScreenSaveActive", rows[i].active);
+        for (int n = 0; n < rows[i].installs; ++n)
+            SilentInstall("/CURRENT");
+        EXPECT_EQ(InstalledSaver(), RegistryText(HKEY_CURRENT_USER, DESKTOP_KEY, "SCRNSAVE.EXE")) << "row " << i;
+        EXPECT_EQ("1", RegistryText(HKEY_CURRENT_USER, DESKTOP_KEY, "ScreenSaveActive")) << "row " << i;
+        if (rows[i].chosenSince)
+            SetDesktopValue("SCRNSAVE.EXE", rows[i].chosenSince);
+        SilentUninstall();
+
+        EXPECT_EQ(rows[i].savedAfter ? rows[i].savedAfter : "<none>",
+                  RegistryText(HKEY_CURRENT_USER, DESKTOP_KEY, "SCRNSAVE.EXE")) << "row " << i;
+        EXPECT_EQ(rows[i].activeAfter ? rows[i].activeAfter : "<none>",
+                  RegistryText(HKEY_CURRENT_USER, DESKTOP_KEY, "ScreenSaveActive")) << "row " << i;
+        EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, OWN_KEY)) << "row " << i << ": the uninstaller left its note";
+    }
+}
+
+TEST_F(Setup, UninstallerAsksInTheUsersLanguage)
+{
+    SilentInstall("/CURRENT");
+    std::string command = RegistryText(HKEY_LOCAL_MACHINE, UNINSTALL_KEY, "UninstallString");
+    ASSERT_NE("<none>", command);
+    // The uninstaller hands its work to a copy of itself, whose window this is.
+    ASSERT_EQ(0u, RunProgram(command));
+    HWND window = WaitForCaption(Texts().uninstallCaption, 30000);
+    ASSERT_TRUE(window != NULL) << "no uninstaller window";
+    DWORD start = GetTickCount();
+    std::wstring texts;
+    do {
+        texts = ControlTexts(window);
+        if (Contains(texts, Texts().removeText))
+            break;
+        Sleep(50);
+    } while (GetTickCount() - start < 30000);
+    EXPECT_TRUE(Contains(texts, Texts().removeText)) << Printable(texts);
+    if (!JapaneseSystem())
+        EXPECT_TRUE(IsAscii(texts)) << Printable(texts);
+
+    // Its button uninstalls; the entry goes last, and then the page waits to be closed.
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(window, IDOK));
+    start = GetTickCount();
+    while (KeyExists(HKEY_LOCAL_MACHINE, UNINSTALL_KEY) && GetTickCount() - start < 60000)
+        Sleep(100);
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UNINSTALL_KEY));
+    EXPECT_FALSE(Exists(InstalledSaver()));
+    EXPECT_EQ("<none>", RegistryText(HKEY_CURRENT_USER, DESKTOP_KEY, "SCRNSAVE.EXE"));
+    while (IsWindow(window) && GetTickCount() - start < 60000) {
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(window, IDOK));
+        Sleep(200);
+    }
+    EXPECT_FALSE(IsWindow(window)) << "the uninstaller did not close";
 }
