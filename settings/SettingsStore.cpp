@@ -47,7 +47,6 @@ enum {
 // ---- The keys ------------------------------------------------------------------
 
 enum KeyKind {
-    KEY_TEXT,     // a char field of the record: its code page 932 bytes
     KEY_WIDE,     // a WCHAR field of the record: the value's characters as they are
     KEY_NUMBER,   // a 32-bit field (int, LONG or COLORREF), "%d"
     KEY_BYTE,     // an 8-bit member of the font: the low 8 bits of the number read
@@ -63,7 +62,7 @@ struct SettingsKey {
     const WCHAR *name;
     KeyKind kind;
     size_t field;          // offsetof(SaverState, ...)
-    size_t size;           // of a text field, in bytes
+    size_t size;           // of a wide field, in bytes
     int defaultValue;
     KeyDefault defaultKind;
     bool written;          // POSE_SECOND is read, never written
@@ -71,7 +70,6 @@ struct SettingsKey {
 
 #define SYSTEM L"SYSTEM"
 #define FONT L"FONT"
-#define TEXT_KEY(section, name, field) { section, name, KEY_TEXT, offsetof(SaverState, field), sizeof(((SaverState *)0)->field), 0, FIXED_DEFAULT, true }
 #define WIDE_KEY(section, name, field) { section, name, KEY_WIDE, offsetof(SaverState, field), sizeof(((SaverState *)0)->field), 0, FIXED_DEFAULT, true }
 #define NUMBER_KEY(section, name, field, value) { section, name, KEY_NUMBER, offsetof(SaverState, field), 0, value, FIXED_DEFAULT, true }
 #define BYTE_KEY(name, member, value) { FONT, name, KEY_BYTE, offsetof(SaverState, logFont.member), 0, value, FIXED_DEFAULT, true }
@@ -206,28 +204,6 @@ static int ReadNumber(const SettingsText *file, const SettingsKey &key, int defa
     return ParseNumber(text);
 }
 
-// A text field holds at most size - 1 characters of the file's value.
-static void ReadText(const SettingsText *file, const SettingsKey &key, char *field)
-{
-    field[0] = '\0';
-    WCHAR value[FOLDER_TEXT_SIZE];
-    size_t characters = key.size < FOLDER_TEXT_SIZE ? key.size : FOLDER_TEXT_SIZE;
-    if (!FindSettingsValue(file, key.section, key.name, value, characters) || !value[0])
-        return;
-    int bytes = WideCharToMultiByte(932, 0, value, -1, field, (int)key.size, NULL, NULL);
-    if (bytes <= 0) {
-        // Cut where the field ends, between characters.
-        size_t length = wcslen(value);
-        while (length > 0 && bytes <= 0) {
-            value[--length] = L'\0';
-            bytes = WideCharToMultiByte(932, 0, value, -1, field, (int)key.size, NULL, NULL);
-        }
-        if (bytes <= 0)
-            field[0] = '\0';
-    }
-    field[key.size - 1] = '\0';
-}
-
 // A wide field holds at most size / sizeof(WCHAR) - 1 characters of the value.
 static void ReadWide(const SettingsText *file, const SettingsKey &key, WCHAR *field)
 {
@@ -243,9 +219,6 @@ static void ReadKey(SaverState *state, const SettingsText *file, const SettingsK
     void *field = FieldOf(state, key);
     int defaultValue = key.defaultKind == FONT_HEIGHT_DEFAULT ? DefaultFontHeight(state->window) : key.defaultValue;
     switch (key.kind) {
-    case KEY_TEXT:
-        ReadText(file, key, (char *)field);
-        break;
     case KEY_WIDE:
         ReadWide(file, key, (WCHAR *)field);
         break;
@@ -306,12 +279,6 @@ static BOOL WriteKey(const WCHAR *path, SaverState *state, const SettingsKey &ke
     WCHAR value[FOLDER_TEXT_SIZE];
     const void *field = FieldOf(state, key);
     switch (key.kind) {
-    case KEY_TEXT:
-        value[0] = L'\0';
-        if (((const char *)field)[0] &&
-            !MultiByteToWideChar(932, 0, (const char *)field, -1, value, FOLDER_TEXT_SIZE))
-            return FALSE;
-        break;
     case KEY_WIDE:
         lstrcpynW(value, (const WCHAR *)field, FOLDER_TEXT_SIZE);
         break;
