@@ -195,24 +195,6 @@ int MeasureText(const char *text, int *width)
     return DisplaySize().cy / LinePitch() + EXTRA_SLOTS;
 }
 
-void FreeStringArray(char **array, int n)
-{
-    if (!array)
-        return;
-    for (int i = 0; i < n; ++i)
-        free(array[i]);
-    free(array);
-}
-
-void FreeStringArray(WCHAR **array, int n)
-{
-    if (!array)
-        return;
-    for (int i = 0; i < n; ++i)
-        free(array[i]);
-    free(array);
-}
-
 // Once the library is complete: the staff roll for an empty library, else the
 // library ordered and its first file opened. Either way the next tick draws.
 static void StartShow(SaverState *state)

@@ -5,6 +5,8 @@
 
 #include "saver/SaverState.h"
 
+#include <stdlib.h>
+
 #define FRAME_TIMER_ID 0x7FFF
 
 // Process-wide, outside the record: InitSaver leaves them alone.
@@ -18,9 +20,17 @@ void FreeSaver();
 // Measures text in the display font on memoryDC: *width gets cx + 16, textHeight gets cy.
 // Returns the slot count for the current client height.
 int MeasureText(const char *text, int *width);
-// Frees the first n strings of array, then array; NULL frees nothing.
-void FreeStringArray(char **array, int n);
-void FreeStringArray(WCHAR **array, int n);
+// Frees the first n strings of array, then array; NULL frees nothing. For the
+// line ring (char) and the file list (WCHAR) alike.
+template <typename Character>
+void FreeStringArray(Character **array, int n)
+{
+    if (!array)
+        return;
+    for (int i = 0; i < n; ++i)
+        free(array[i]);
+    free(array);
+}
 // Where the text goes, in window's client coordinates. A full-screen window
 // covers every monitor, but the text runs on the primary monitor alone, as if
 // it were the whole screen: when the client area holds the whole primary
