@@ -300,6 +300,21 @@ std::wstring ControlTexts(HWND window)
 
 bool Contains(const std::wstring &text, const wchar_t *part) { return text.find(part) != std::wstring::npos; }
 
+// The texts of window's controls once they hold part, or as they are when
+// milliseconds have passed without it.
+std::wstring WaitForControlText(HWND window, const wchar_t *part, DWORD milliseconds)
+{
+    DWORD start = GetTickCount();
+    std::wstring texts;
+    do {
+        texts = ControlTexts(window);
+        if (Contains(texts, part))
+            break;
+        Sleep(50);
+    } while (GetTickCount() - start < milliseconds);
+    return texts;
+}
+
 // Where the system is not Japanese, nothing Japanese (or garbled) may show.
 bool IsAscii(const std::wstring &text)
 {
@@ -568,14 +583,7 @@ TEST_F(Setup, WizardSpeaksTheUsersLanguageAndNamesTodaysScreenSaverSettings)
     SaverProcess setup(SetupPath(), "");
     HWND wizard = WaitForWindow(setup.Id(), "#32770");
     ASSERT_TRUE(wizard != NULL);
-    std::wstring welcome;
-    DWORD start = GetTickCount();
-    do {
-        welcome = ControlTexts(wizard);
-        if (Contains(welcome, Texts().screenSaverList))
-            break;
-        Sleep(50);
-    } while (GetTickCount() - start < 30000);
+    std::wstring welcome = WaitForControlText(wizard, Texts().screenSaverList, 30000);
     EXPECT_TRUE(Contains(welcome, Texts().screenSaverList)) << Printable(welcome);
     EXPECT_FALSE(Contains(welcome, L"画面のプロパティ"));
     if (!JapaneseSystem())
@@ -725,21 +733,14 @@ TEST_F(Setup, UninstallerAsksInTheUsersLanguage)
     ASSERT_EQ(0u, RunProgram(command));
     HWND window = WaitForCaption(Texts().uninstallCaption, 30000);
     ASSERT_TRUE(window != NULL) << "no uninstaller window";
-    DWORD start = GetTickCount();
-    std::wstring texts;
-    do {
-        texts = ControlTexts(window);
-        if (Contains(texts, Texts().removeText))
-            break;
-        Sleep(50);
-    } while (GetTickCount() - start < 30000);
+    std::wstring texts = WaitForControlText(window, Texts().removeText, 30000);
     EXPECT_TRUE(Contains(texts, Texts().removeText)) << Printable(texts);
     if (!JapaneseSystem())
         EXPECT_TRUE(IsAscii(texts)) << Printable(texts);
 
     // Its button uninstalls; the entry goes last, and then the page waits to be closed.
     PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(window, IDOK));
-    start = GetTickCount();
+    DWORD start = GetTickCount();
     while (KeyExists(HKEY_LOCAL_MACHINE, UNINSTALL_KEY) && GetTickCount() - start < 60000)
         Sleep(100);
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UNINSTALL_KEY));

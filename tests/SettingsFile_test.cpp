@@ -10,16 +10,6 @@
 
 namespace {
 
-std::string Utf16Bytes(const std::wstring &text)
-{
-    std::string bytes = "\xFF\xFE";
-    for (wchar_t c : text) {
-        bytes += (char)(c & 0xFF);
-        bytes += (char)(c >> 8);
-    }
-    return bytes;
-}
-
 SettingsText Decoded(const std::string &bytes)
 {
     SettingsText text;

@@ -42,16 +42,6 @@ bool Exists(const std::string &path)
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::string Utf16Bytes(const std::wstring &text)
-{
-    std::string bytes = "\xFF\xFE";
-    for (wchar_t c : text) {
-        bytes += (char)(c & 0xFF);
-        bytes += (char)(c >> 8);
-    }
-    return bytes;
-}
-
 // A screen saver at <temp>\saver\Tavrelle.scr, the user's application data at
 // <temp>\appdata, and a record as InitSaver hands it to LoadSettings.
 class Settings : public ::testing::Test {

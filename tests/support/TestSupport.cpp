@@ -38,6 +38,16 @@ std::string Narrow(const std::wstring &text)
     return narrow;
 }
 
+std::string Utf16Bytes(const std::wstring &text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (wchar_t c : text) {
+        bytes += (char)(c & 0xFF);
+        bytes += (char)(c >> 8);
+    }
+    return bytes;
+}
+
 std::string ScreenSaverPath()
 {
     return UnixToDosPath(TAVRELLE_SCR_UNIX_PATH);

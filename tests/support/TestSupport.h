@@ -21,6 +21,9 @@ bool JapaneseUi();
 std::wstring Widen(const std::string &text);
 std::string Narrow(const std::wstring &text);
 
+// The bytes of a UTF-16 LE file of text, after its byte-order mark.
+std::string Utf16Bytes(const std::wstring &text);
+
 // A fresh folder under the temporary folder, removed with everything in it.
 class TempFolder {
 public:
