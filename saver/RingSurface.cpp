@@ -66,15 +66,7 @@ static int MeasuredWidth(SaverState *state, const char *text)
 {
     HDC dc = state->memoryDC;
     HGDIOBJ previous = SelectObject(dc, state->ring->font);
-    SIZE extent = { 0, 0 };
-    if (state->fileDecoder.encoding == TEXT_CP932) {
-        GetTextExtentPoint32A(dc, text, (int)strlen(text), &extent);
-    } else {
-        WCHAR wide[LINE_BUFFER_SIZE];
-        int units = MultiByteToWideChar(CP_UTF8, 0, text, -1, wide, LINE_BUFFER_SIZE) - 1;
-        if (units > 0)
-            GetTextExtentPoint32W(dc, wide, units, &extent);
-    }
+    SIZE extent = MeasureSlotText(dc, text, state->fileDecoder.encoding);
     SelectObject(dc, previous);
     return extent.cx + MEASURE_PADDING;
 }

@@ -182,10 +182,9 @@ void FreeSaver()
 int MeasureText(const char *text, int *width)
 {
     SaverState *state = GetSaverState();
-    SIZE extent = { 0, 0 };
     HFONT font = CreateDisplayFont();
     HGDIOBJ previous = SelectObject(state->memoryDC, font);
-    GetTextExtentPoint32A(state->memoryDC, text, (int)strlen(text), &extent);
+    SIZE extent = MeasureSlotText(state->memoryDC, text, TEXT_CP932);
     SelectObject(state->memoryDC, previous);
     DeleteObject(font);
 

@@ -17,7 +17,7 @@ void InitSaver(HWND window);
 // Releases what InitSaver and the display made and nulls those handles, so a
 // second call does nothing; the settings fields keep their values.
 void FreeSaver();
-// Measures text in the display font on memoryDC: *width gets cx + 16, textHeight gets cy.
+// Measures text (code page 932) in the display font on memoryDC: *width gets cx + 16, textHeight gets cy.
 // Returns the slot count for the current client height.
 int MeasureText(const char *text, int *width);
 // Frees the first n strings of array, then array; NULL frees nothing. For the

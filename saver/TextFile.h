@@ -63,4 +63,7 @@ int CharacterColumns(int codePoint);
 // page, any other line (UTF-8 bytes) decoded as UTF-8.
 void DrawSlotText(HDC dc, int x, int y, const char *text, int encoding);
 
+// The extent of that text in dc's font, decoded as DrawSlotText decodes it.
+SIZE MeasureSlotText(HDC dc, const char *text, int encoding);
+
 #endif
