@@ -79,12 +79,7 @@ static void AddNumberItems(HWND dialog, int id, const char *const *texts, int co
         SendDlgItemMessageA(dialog, id, CB_ADDSTRING, 0, (LPARAM)texts[i]);
 }
 
-// A folder of the record in an edit, and back, character for character.
-static void SetFolderText(HWND dialog, int id, const WCHAR *folder)
-{
-    SetDlgItemTextW(dialog, id, folder);
-}
-
+// A folder of the edit into the record, cut to the field.
 static void GetFolderText(HWND dialog, int id, WCHAR *folder)
 {
     folder[0] = L'\0';
@@ -143,11 +138,11 @@ void FillSettingsDialog(HWND dialog, int fillLists)
         LoadDefaultSettings();
     SaverState *state = GetSaverState();
 
-    SetFolderText(dialog, IDC_TEXT_FOLDER, state->textFolder);
+    SetDlgItemTextW(dialog, IDC_TEXT_FOLDER, state->textFolder);
     SetCheck(dialog, IDC_TEXT_SUBFOLDERS, state->searchSubfolders);
     // The disabled sound controls and the hidden after-image box show what OK
     // will keep for them.
-    SetFolderText(dialog, IDC_SOUND_FOLDER, state->soundFolder);
+    SetDlgItemTextW(dialog, IDC_SOUND_FOLDER, state->soundFolder);
     SetCheck(dialog, IDC_SOUND_SUBFOLDERS, state->soundSearchSubfolders);
     SetCheck(dialog, IDC_AFTER_IMAGE, state->afterImage);
 
@@ -261,7 +256,7 @@ static void OnBrowse(HWND dialog, WCHAR *folder, int editId, UINT promptId)
     WCHAR prompt[MESSAGE_SIZE];
     LoadUiString(GetSaverState()->instance, promptId, prompt, MESSAGE_SIZE);
     BrowseForFolder(dialog, folder, prompt);
-    SetFolderText(dialog, editId, folder);
+    SetDlgItemTextW(dialog, editId, folder);
 }
 
 static void OnChooseFont()
