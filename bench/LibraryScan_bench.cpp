@@ -1,7 +1,8 @@
 // Time of BuildLibrary, and of the same build on the saver window's worker
 // thread, against a bare recursive listing of the same tree, measured in one
-// run: kinds 0, 7, 8 and 9 over a tree of mixed files, and kinds 8 and 9 over
-// a tree of source files, where kind 9 reads the start of every file.
+// run: kinds 0, 7, 8 and 9 over a tree of mixed files; kinds 8 and 9 over a
+// tree of source files, which kind 9 takes by their names; and kind 9 over
+// the same files without their extensions, where it reads the start of each.
 #include "library/FolderScan.h"
 #include "library/LibraryOrder.h"
 #include "saver/SaverWindow.h"
@@ -41,7 +42,8 @@ std::string SourceText(int serial)
     return text;
 }
 
-void MakeSourceTree(const std::string &top)
+// named: each file with its extension; otherwise none tells what it holds.
+void MakeSourceTree(const std::string &top, bool named)
 {
     std::vector<std::string> folders(SOURCE_FOLDERS);
     folders[0] = top;
@@ -56,7 +58,8 @@ void MakeSourceTree(const std::string &top)
     for (int i = 0; i < SOURCE_FOLDERS; ++i) {
         for (int f = 0; f < FILES_PER_FOLDER; ++f, ++serial) {
             char name[64];
-            snprintf(name, sizeof name, "\\unit%05d.%s", serial, sourceExtensions[serial % 10]);
+            snprintf(name, sizeof name, "\\unit%05d%s%s", serial, named ? "." : "",
+                     named ? sourceExtensions[serial % 10] : "");
             WriteBytes(folders[i] + name, SourceText(serial));
         }
     }
@@ -152,6 +155,7 @@ int main()
     TempFolder top;
     MakeTree(top.Path());
     const std::string sourceTop = top / "source";   // listed by the first tree too
+    const std::string unnamedTop = top / "unnamed";
 
     SaverState *state = GetSaverState();
     state->searchSubfolders = 1;
@@ -161,7 +165,9 @@ int main()
     const int KIND_ROWS = sizeof kinds / sizeof kinds[0];
     int files = 0, sourceFiles = 0;
     int found[KIND_ROWS] = { 0 }, threaded[KIND_ROWS] = { 0 }, sourceFound[2] = { 0 };
+    int unnamedFiles = 0, unnamedFound = 0;
     std::vector<double> bare, sourceBare, build[KIND_ROWS], thread[KIND_ROWS], sourceBuild[2];
+    std::vector<double> unnamedBare, unnamedBuild;
     UseFolder(top.Path());
     TimeBareWalk(top.Path(), &files);   // the first listing fills the caches
     for (int round = 0; round < ROUNDS; ++round) {
@@ -171,7 +177,8 @@ int main()
             thread[k].push_back(TimeBuild(kinds[k], true, &threaded[k]));
         }
     }
-    MakeSourceTree(sourceTop);
+    MakeSourceTree(sourceTop, true);
+    MakeSourceTree(unnamedTop, false);
     UseFolder(sourceTop);
     TimeBareWalk(sourceTop, &sourceFiles);
     TimeBuild(9, false, &sourceFound[1]);   // the first reading fills the caches
@@ -179,6 +186,13 @@ int main()
         sourceBare.push_back(TimeBareWalk(sourceTop, &sourceFiles));
         sourceBuild[0].push_back(TimeBuild(8, false, &sourceFound[0]));
         sourceBuild[1].push_back(TimeBuild(9, false, &sourceFound[1]));
+    }
+    UseFolder(unnamedTop);
+    TimeBareWalk(unnamedTop, &unnamedFiles);
+    TimeBuild(9, false, &unnamedFound);
+    for (int round = 0; round < ROUNDS; ++round) {
+        unnamedBare.push_back(TimeBareWalk(unnamedTop, &unnamedFiles));
+        unnamedBuild.push_back(TimeBuild(9, false, &unnamedFound));
     }
     for (int k = 0; k < KIND_ROWS; ++k) {
         if (threaded[k] != found[k])
@@ -189,10 +203,13 @@ int main()
         printf("ratio LibraryScanWorkerKind%d %.3f\n", kinds[k], Median(thread[k]) / Median(bare));
     printf("ratio LibraryScanSourceKind8 %.3f\n", Median(sourceBuild[0]) / Median(sourceBare));
     printf("ratio LibraryScanSourceKind9 %.3f\n", Median(sourceBuild[1]) / Median(sourceBare));
+    printf("ratio LibraryScanUnnamedKind9 %.3f\n", Median(unnamedBuild) / Median(unnamedBare));
     fflush(stdout);
     fprintf(stderr, "mixed tree: %d files (kinds 0/7/8/9: %d/%d/%d/%d), bare walk %.1f ms\n", files, found[0],
             found[1], found[2], found[3], Median(bare) * 1000.0);
     fprintf(stderr, "source tree: %d files (kinds 8/9: %d/%d), bare walk %.1f ms\n", sourceFiles, sourceFound[0],
             sourceFound[1], Median(sourceBare) * 1000.0);
+    fprintf(stderr, "unnamed tree: %d files (kind 9: %d), bare walk %.1f ms\n", unnamedFiles, unnamedFound,
+            Median(unnamedBare) * 1000.0);
     return 0;
 }

@@ -162,6 +162,18 @@ int KindListOf(const KindFilter *filter, const WCHAR *name)
     return -1;
 }
 
+bool IsTextName(const WCHAR *name)
+{
+    if (IsSourceFile(name))
+        return true;
+    static const KindFilter all = [] {
+        KindFilter made;
+        MakeKindFilter(ALL_KINDS, &made);
+        return made;
+    }();
+    return KindListOf(&all, name) >= 0;
+}
+
 const WCHAR *SplitExtension(const WCHAR *path)
 {
     const WCHAR *dot = NULL;

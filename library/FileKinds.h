@@ -8,7 +8,7 @@
 enum {
     ALL_KINDS = 7,             // the union of the groups of kinds 0 to 6
     SOURCE_KIND = 8,           // today's source code: one broad group of extensions and names
-    TEXT_KIND = 9,             // every file whose start reads as text (LooksLikeText)
+    TEXT_KIND = 9,             // every text file: by a text kind's name, or by what its start holds
     LAST_KIND = TEXT_KIND,
     MAX_KIND_EXTENSIONS = 16   // distinct extensions of ALL_KINDS
 };
@@ -31,8 +31,14 @@ struct KindFilter {
 void MakeKindFilter(int fileKind, KindFilter *filter);
 
 // The list a file named name (no folder) goes to, or -1 when the kind does
-// not take it. Under TEXT_KIND every name has list 0: its content decides.
+// not take it. Under TEXT_KIND every name has list 0: a name that is no
+// IsTextName leaves the choice to the file's content.
 int KindListOf(const KindFilter *filter, const WCHAR *name);
+
+// Whether name alone shows a file to be text: one that a kind 0 to
+// SOURCE_KIND takes. TEXT_KIND takes such a file without reading it, as
+// those kinds do: opening a file costs several times its entry in the walk.
+bool IsTextName(const WCHAR *name);
 
 // The dot that begins the extension of path: the last "." after the last "\"
 // or "/". NULL when there is none.

@@ -139,9 +139,10 @@ void DropLast(FolderWalk *walk)
     }
 }
 
-// TEXT_KIND: whether the file at path starts as text (ReadsAsText). An empty
-// file is text without being opened; anything but a disk file (a device
-// name such as nul.txt) is passed over unread.
+// TEXT_KIND, for a name that does not tell (IsTextName): whether the file at
+// path starts as text (ReadsAsText). An empty file is text without being
+// opened; anything but a disk file (a device name such as nul.dat) is passed
+// over unread.
 bool LooksLikeText(FolderWalk *walk, const WCHAR *path, const WIN32_FIND_DATAW &entry)
 {
     if (entry.nFileSizeHigh == 0 && entry.nFileSizeLow == 0)
@@ -167,7 +168,7 @@ void AddFile(FolderWalk *walk, size_t length, const WIN32_FIND_DATAW &entry, siz
     memcpy(path, walk->path, length * sizeof(WCHAR));
     path[length] = L'\\';
     memcpy(path + length + 1, entry.cFileName, (nameLength + 1) * sizeof(WCHAR));
-    if (walk->start && !LooksLikeText(walk, path, entry)) {
+    if (walk->start && !IsTextName(entry.cFileName) && !LooksLikeText(walk, path, entry)) {
         free(path);
         return;
     }

@@ -131,3 +131,19 @@ TEST(FileKinds, EachKindTakesItsNames)
         EXPECT_EQ(lists[i], filter.listCount) << "kind " << kinds[i];
     }
 }
+
+// The names kind 9 takes unread: those of kinds 0 to 8, whatever the case.
+TEST(FileKinds, TextNamesAreTheNamesOfTheTextKinds)
+{
+    const struct {
+        const WCHAR *name;
+        bool text;
+    } rows[] = {
+        { L"a.txt", true }, { L"page.JSP", true }, { L"form.frm", true },   // kinds 0, 1, 4
+        { L"main.rs", true }, { L"Makefile", true }, { L"CMakeLists.txt", true },   // kind 8
+        { L"README", false }, { L"image.png", false }, { L"a.txt.bak", false }, { L"a.", false },
+        { L"\u30bd\u30fc\u30b9", false },
+    };
+    for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row)
+        EXPECT_EQ(rows[row].text, IsTextName(rows[row].name)) << "row " << row;
+}

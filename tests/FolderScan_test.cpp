@@ -422,7 +422,8 @@ void WriteWide(const std::wstring &path, const std::string &bytes)
 
 } // namespace
 
-// Kind 8 by extension and by whole name; kind 9 by what the first 64 KB hold.
+// Kind 8 by extension and by whole name; kind 9 by the names of kinds 0 to 8
+// and, for any other name, by what the first 64 KB hold.
 TEST_F(FolderScan, KindsEightAndNineTakeSourceAndEveryTextFile)
 {
     // The source of today, one file of each extension; and files of no kind 8 extension.
@@ -463,9 +464,12 @@ TEST_F(FolderScan, KindsEightAndNineTakeSourceAndEveryTextFile)
         { "image.png", pngStart, false },
         { "archive.zip", zipStart, false },
         { "program.exe", exeStart, false },
-        { "latin1.txt", "caf\xE9 cr\xE8me\n", false },   // neither UTF-8 nor code page 932
+        { "latin1", "caf\xE9 cr\xE8me\n", false },   // neither UTF-8 nor code page 932
         { "nul-text", std::string("ab\0cd\n", 6), false },
         { "unmarked-utf16", std::string("a\0b\0\n\0", 6), false },
+        // A name of a text kind is taken by its name, unread, as that kind takes it.
+        { "unmarked-utf16.txt", std::string("a\0b\0\n\0", 6), true },
+        { "latin1.txt", "caf\xE9 cr\xE8me\n", true },
     };
     Paths text = source;
     for (const auto &file : files) {
