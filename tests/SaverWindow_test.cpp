@@ -610,10 +610,13 @@ TEST(ScreenSaverProc, AWindowClosedDuringTheWalkStopsItAndGivesBackAllItMade)
                              "\r\nTEXT_SEARCH_LOWER_FOLDER=1\r\nDISPLAY_FILE_KIND=0\r\n"
                              "MAX_SEARCH_FILE_NUM=100000\r\n");
 
-    // The first round pays for what the C library, GDI and the thread's first start keep.
+    // The first round pays for what the C library, GDI and the thread's first
+    // start keep. The platform also loads, at a time of its own and once, a few
+    // objects it keeps for the process (Wine: the icons it gives a window
+    // without one); a leak on this path leaves at least one object every round.
     int objects = 0;
     size_t bytes = 0;
-    const int rounds = 6;
+    const int rounds = 13;
     for (int round = 0; round < rounds; ++round) {
         if (round == 1) {
             objects = (int)GdiObjectCount();
@@ -633,7 +636,7 @@ TEST(ScreenSaverProc, AWindowClosedDuringTheWalkStopsItAndGivesBackAllItMade)
         PumpFor(20);
     }
     DeleteFileA(settings.c_str());
-    EXPECT_EQ(objects, (int)GdiObjectCount());
+    EXPECT_LT((int)GdiObjectCount() - objects, rounds - 1) << objects << " GDI objects after the first round";
     const size_t after = HeapBytesInUse();
     const size_t drift = after > bytes ? after - bytes : bytes - after;
     EXPECT_LT(drift, (size_t)4096) << bytes << " bytes after the first round, " << after << " at the end";

@@ -133,16 +133,57 @@ bool WhileModal(HWND owner, const std::function<void()> &start,
     return watch.seen;
 }
 
-// A folder picker has settled once its tree shows a selection.
-bool PickerReady(HWND picker)
+// A folder picker's tree.
+HWND PickerTree(HWND picker)
 {
     for (HWND child = GetWindow(picker, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         char className[32] = "";
         GetClassNameA(child, className, sizeof className);
         if (lstrcmpiA(className, WC_TREEVIEWA) == 0)
-            return SendMessageA(child, TVM_GETNEXTITEM, TVGN_CARET, 0) != 0;
+            return child;
     }
-    return false;
+    return NULL;
+}
+
+// A folder picker has settled once its tree shows a selection.
+bool PickerReady(HWND picker)
+{
+    HWND tree = PickerTree(picker);
+    return tree && SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) != 0;
+}
+
+std::wstring ItemText(HWND tree, HTREEITEM handle)
+{
+    WCHAR text[MAX_PATH] = L"";
+    TVITEMW item = {};
+    item.mask = TVIF_TEXT;
+    item.hItem = handle;
+    item.pszText = text;
+    item.cchTextMax = MAX_PATH;
+    if (handle)
+        SendMessageW(tree, TVM_GETITEMW, 0, (LPARAM)&item);
+    return text;
+}
+
+// Moves a folder picker from its folder onto a sibling folder of it, as a
+// user's click in the tree would. (Now and then Wine's picker leaves a
+// BFFM_SETSELECTION of such a folder unanswered.) Returns whether the tree
+// shows it selected.
+bool SelectSiblingInPicker(HWND picker, const std::string &folder)
+{
+    const std::wstring name = Widen(folder.substr(folder.find_last_of('\\') + 1));
+    HWND tree = PickerTree(picker);
+    if (!tree)
+        return false;
+    HTREEITEM caret = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+    HTREEITEM parent = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_PARENT, (LPARAM)caret);
+    for (HTREEITEM item = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)parent); item;
+         item = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)item)) {
+        if (lstrcmpiW(ItemText(tree, item).c_str(), name.c_str()) == 0)
+            SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)item);
+    }
+    caret = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+    return lstrcmpiW(ItemText(tree, caret).c_str(), name.c_str()) == 0;
 }
 
 // WhileModal for a folder picker: now and then Wine's picker never shows its
@@ -1199,7 +1240,7 @@ TEST_F(SettingsDialogTest, PickerOpensOnThePathAndWritesOnlyAChosenFolder)
     MakeFolder(other);
     TestWindow owner(200, 100);
     struct Row {
-        const char *leadsTo;   // NULL: OK on the folder it opened on
+        const char *leadsTo;   // a sibling of the folder it opened on; NULL: stays there
         int button;
         const std::string *expected;
     };
@@ -1221,7 +1262,7 @@ TEST_F(SettingsDialogTest, PickerOpensOnThePathAndWritesOnlyAChosenFolder)
                                       [&](HWND picker) {
                                           texts = AllTexts(picker);
                                           if (r.leadsTo)
-                                              SendMessageA(picker, BFFM_SETSELECTIONA, TRUE, (LPARAM)r.leadsTo);
+                                              EXPECT_TRUE(SelectSiblingInPicker(picker, r.leadsTo)) << r.leadsTo;
                                           CloseWith(picker, r.button);
                                       });
         ASSERT_TRUE(shown) << "no picker";
