@@ -467,8 +467,11 @@ TEST(LineScroller, AMarginThatLeavesNoPitchScrollsAtTheTextHeight)
 {
     TempFolder folder;
     WriteBytes(folder / "a.txt", "one\ntwo\n");
-    Scroller probe(200, 100, { folder / "a.txt" });
-    const int textHeight = probe.state->textHeight;
+    int textHeight = 0;
+    {
+        Scroller probe(200, 100, { folder / "a.txt" });   // freed before the next takes the record
+        textHeight = probe.state->textHeight;
+    }
     ASSERT_GT(textHeight, 1);
 
     const int margins[] = { /* 0 */ -textHeight, /* 1 */ -textHeight - 5, /* 2 */ INT_MIN };

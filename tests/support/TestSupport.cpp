@@ -119,30 +119,40 @@ void MakeFolder(const std::string &path)
     ASSERT_TRUE(CreateDirectoryA(path.c_str(), NULL)) << path;
 }
 
-void RemoveTree(const std::string &path)
+namespace {
+
+// By wide names: a test may make files whose names code page 932 cannot spell.
+void RemoveTreeW(const std::wstring &path)
 {
-    WIN32_FIND_DATAA entry;
-    HANDLE listing = FindFirstFileA((path + "\\*").c_str(), &entry);
+    WIN32_FIND_DATAW entry;
+    HANDLE listing = FindFirstFileW((path + L"\\*").c_str(), &entry);
     if (listing != INVALID_HANDLE_VALUE) {
         do {
-            std::string name = entry.cFileName;
-            if (name == "." || name == "..")
+            std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..")
                 continue;
-            std::string child = path + "\\" + name;
+            std::wstring child = path + L"\\" + name;
             if (entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
-                SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+                SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
             if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
                 !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                RemoveTree(child);
+                RemoveTreeW(child);
             else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveDirectoryA(child.c_str());
+                RemoveDirectoryW(child.c_str());
             else
-                DeleteFileA(child.c_str());
-        } while (FindNextFileA(listing, &entry));
+                DeleteFileW(child.c_str());
+        } while (FindNextFileW(listing, &entry));
         FindClose(listing);
     }
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    RemoveDirectoryA(path.c_str());
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    RemoveDirectoryW(path.c_str());
+}
+
+} // namespace
+
+void RemoveTree(const std::string &path)
+{
+    RemoveTreeW(Widen(path));
 }
 
 static void ListTreeUnder(const std::string &path, const std::string &prefix, std::vector<std::string> *lines)
