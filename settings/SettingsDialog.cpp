@@ -62,6 +62,30 @@ static const char *const CAP_TEXTS[] = { "100", "200", "300", "400", "500",
 
 #define COUNT_OF(array) ((int)(sizeof(array) / sizeof((array)[0])))
 
+// The dropped list as wide as its widest item, so that a label longer than
+// the closed box is read whole; never narrower than the box.
+static void FitDroppedWidth(HWND combo)
+{
+    HDC dc = GetDC(combo);
+    HGDIOBJ previous = SelectObject(dc, (HGDIOBJ)SendMessageW(combo, WM_GETFONT, 0, 0));
+    int widest = 0;
+    int count = (int)SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < count; ++i) {
+        WCHAR text[LIST_TEXT_SIZE];
+        if (SendMessageW(combo, CB_GETLBTEXTLEN, (WPARAM)i, 0) >= LIST_TEXT_SIZE)
+            continue;
+        int length = (int)SendMessageW(combo, CB_GETLBTEXT, (WPARAM)i, (LPARAM)text);
+        SIZE extent = { 0, 0 };
+        if (length > 0 && GetTextExtentPoint32W(dc, text, length, &extent) && extent.cx > widest)
+            widest = extent.cx;
+    }
+    SelectObject(dc, previous);
+    ReleaseDC(combo, dc);
+    // The item's margins and the list's border, and room for a scroll bar.
+    int width = widest + 4 * GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXVSCROLL);
+    SendMessageW(combo, CB_SETDROPPEDWIDTH, (WPARAM)width, 0);
+}
+
 // Items from the string table, in the UI language.
 static void AddListItems(HWND dialog, int id, UINT firstText, int count)
 {
@@ -71,6 +95,7 @@ static void AddListItems(HWND dialog, int id, UINT firstText, int count)
         LoadUiString(instance, firstText + (UINT)i, text, LIST_TEXT_SIZE);
         SendDlgItemMessageW(dialog, id, CB_ADDSTRING, 0, (LPARAM)text);
     }
+    FitDroppedWidth(GetDlgItem(dialog, id));
 }
 
 static void AddNumberItems(HWND dialog, int id, const char *const *texts, int count)

@@ -674,6 +674,20 @@ TEST_F(SettingsDialogTest, ListsGetTheirItemsInOrderAndTheDefaultsWithoutAFile)
                 for (const WCHAR *c = shown; *c; ++c)
                     EXPECT_TRUE(*c >= 0x20 && *c < 0x7F) << "row " << row << " item " << i;
             }
+            // The dropped list shows every item whole, however narrow the closed box.
+            HWND combo = GetDlgItem(dialog, list.id);
+            HDC dc = GetDC(combo);
+            HGDIOBJ previous = SelectObject(dc, (HGDIOBJ)SendMessageW(combo, WM_GETFONT, 0, 0));
+            const int dropped = (int)SendMessageW(combo, CB_GETDROPPEDWIDTH, 0, 0);
+            for (size_t i = 0; i < list.items.size(); ++i) {
+                WCHAR shown[256] = L"";
+                int length = (int)SendMessageW(combo, CB_GETLBTEXT, (WPARAM)i, (LPARAM)shown);
+                SIZE extent = { 0, 0 };
+                GetTextExtentPoint32W(dc, shown, length, &extent);
+                EXPECT_GT(dropped, extent.cx) << "row " << row << " item " << i;
+            }
+            SelectObject(dc, previous);
+            ReleaseDC(combo, dc);
         }
         if (japanese)
             EXPECT_EQ("\x82\xE2\x82\xE2\x8D\x82\x91\xAC", ItemText(dialog, IDC_SPEED, 3));   // "やや高速"
