@@ -7,14 +7,32 @@
 // characters, which is where a caller's buffer of FOLDER_TEXT_SIZE also ends.
 enum { PICKED_PATH_SIZE = MAX_PATH };
 
+namespace {
+
+struct PickerStart {
+    const WCHAR *folder;
+    bool moved;   // a selection change was reported since the move was asked
+};
+
 // The picker starts at the desktop; this moves it onto the caller's folder
-// before the user sees it.
-static int CALLBACK PickerCallback(HWND picker, UINT message, LPARAM, LPARAM data)
+// before the user sees it. Wine's picker now and then leaves the first move
+// unanswered, its tree not yet filled, and takes the same move asked again;
+// so a move that no selection change answered is asked once more.
+int CALLBACK PickerCallback(HWND picker, UINT message, LPARAM, LPARAM data)
 {
-    if (message == BFFM_INITIALIZED)
-        SendMessageW(picker, BFFM_SETSELECTIONW, TRUE, data);
+    PickerStart *start = (PickerStart *)data;
+    if (message == BFFM_SELCHANGED) {
+        start->moved = true;
+    } else if (message == BFFM_INITIALIZED) {
+        start->moved = false;
+        SendMessageW(picker, BFFM_SETSELECTIONW, TRUE, (LPARAM)start->folder);
+        if (!start->moved)
+            SendMessageW(picker, BFFM_SETSELECTIONW, TRUE, (LPARAM)start->folder);
+    }
     return 0;
 }
+
+} // namespace
 
 void BrowseForFolder(HWND owner, WCHAR *path, const WCHAR *prompt)
 {
@@ -31,7 +49,8 @@ void BrowseForFolder(HWND owner, WCHAR *path, const WCHAR *prompt)
         picker.lpszTitle = prompt;
         picker.ulFlags = BIF_RETURNONLYFSDIRS;
         picker.lpfn = PickerCallback;
-        picker.lParam = (LPARAM)start;
+        PickerStart pickerStart = { start, false };
+        picker.lParam = (LPARAM)&pickerStart;
 
         LPITEMIDLIST chosen = SHBrowseForFolderW(&picker);
         if (chosen) {

@@ -186,9 +186,9 @@ bool SelectSiblingInPicker(HWND picker, const std::string &folder)
     return lstrcmpiW(ItemText(tree, caret).c_str(), name.c_str()) == 0;
 }
 
-// WhileModal for a folder picker: now and then Wine's picker never shows its
-// selection (seen in fresh prefixes, with other tests running beside), while
-// the next picker opened does. A picker that has not settled in 20 s is
+// WhileModal for a folder picker. Wine's picker has been seen never to show
+// its selection while the next picker opened did (before the picker asked
+// an unanswered move again); a picker that has not settled in 20 s is
 // cancelled and opened again, up to three times; start must open one each time.
 bool WhileModalPicker(HWND owner, const std::function<void()> &start, const std::function<void(HWND)> &action)
 {
