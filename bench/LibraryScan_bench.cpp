@@ -42,18 +42,26 @@ std::string SourceText(int serial)
     return text;
 }
 
+// top and count - 1 folders below it, FANOUT to a folder, named by format
+// and their number; top first.
+std::vector<std::string> MakeFolders(const std::string &top, int count, const char *format)
+{
+    std::vector<std::string> folders(count);
+    folders[0] = top;
+    CreateDirectoryA(top.c_str(), NULL);
+    for (int i = 1; i < count; ++i) {
+        char name[32];
+        snprintf(name, sizeof name, format, i);
+        folders[i] = folders[(i - 1) / FANOUT] + "\\" + name;
+        CreateDirectoryA(folders[i].c_str(), NULL);
+    }
+    return folders;
+}
+
 // named: each file with its extension; otherwise none tells what it holds.
 void MakeSourceTree(const std::string &top, bool named)
 {
-    std::vector<std::string> folders(SOURCE_FOLDERS);
-    folders[0] = top;
-    CreateDirectoryA(top.c_str(), NULL);
-    for (int i = 1; i < SOURCE_FOLDERS; ++i) {
-        char name[32];
-        snprintf(name, sizeof name, "\\module%03d", i);
-        folders[i] = folders[(i - 1) / FANOUT] + name;
-        CreateDirectoryA(folders[i].c_str(), NULL);
-    }
+    const std::vector<std::string> folders = MakeFolders(top, SOURCE_FOLDERS, "module%03d");
     int serial = 0;
     for (int i = 0; i < SOURCE_FOLDERS; ++i) {
         for (int f = 0; f < FILES_PER_FOLDER; ++f, ++serial) {
@@ -67,14 +75,7 @@ void MakeSourceTree(const std::string &top, bool named)
 
 void MakeTree(const std::string &top)
 {
-    std::vector<std::string> folders(FOLDERS);
-    folders[0] = top;
-    for (int i = 1; i < FOLDERS; ++i) {
-        char name[32];
-        snprintf(name, sizeof name, "\\folder%04d", i);
-        folders[i] = folders[(i - 1) / FANOUT] + name;
-        CreateDirectoryA(folders[i].c_str(), NULL);
-    }
+    const std::vector<std::string> folders = MakeFolders(top, FOLDERS, "folder%04d");
     int serial = 0;
     for (int i = 0; i < FOLDERS; ++i) {
         for (int f = 0; f < FILES_PER_FOLDER; ++f, ++serial) {
