@@ -272,6 +272,13 @@ static void AppendPiece(LineRows *rows, const WCHAR *piece, int units, int goesO
     rows->goesOn = goesOn;
 }
 
+void ClearLineRows(LineRows *rows)
+{
+    rows->length = rows->start = rows->end = 0;
+    rows->rowsTaken = 1;   // nothing left, not even an empty row
+    rows->continued = rows->goesOn = 0;
+}
+
 void StartLineRows(LineRows *rows, HDC dc, const WCHAR *piece, int units, int goesOn, int width)
 {
     rows->length = 0;
@@ -299,8 +306,15 @@ void ContinueLineRows(LineRows *rows, HDC dc, const WCHAR *piece, int units, int
         rows->indent = ContinuationIndent(rows->text, rows->extents, rows->length, rows->width);
 }
 
+void EndLineRows(LineRows *rows)
+{
+    rows->goesOn = 0;
+}
+
 int RowReady(const LineRows *rows)
 {
+    if (rows->length == 0)
+        return rows->rowsTaken == 0 && !rows->goesOn;
     return rows->end > rows->start && (rows->end < rows->length || !rows->goesOn);
 }
 

@@ -11,7 +11,7 @@
 
 #include <windows.h>
 
-#include "saver/SaverState.h"
+#include "text/TextFile.h"
 
 // What may happen at the place before a character of a line.
 enum BreakPlace {
@@ -65,6 +65,9 @@ struct LineRows {
     int goesOn;     // more of the line is to come in another piece
 };
 
+// No line: nothing to take until the next StartLineRows.
+void ClearLineRows(LineRows *rows);
+
 // A new line: its first piece, with goesOn set when another piece follows.
 // Rows are at most width pixels wide (at least 1).
 void StartLineRows(LineRows *rows, HDC dc, const WCHAR *piece, int units, int goesOn, int width);
@@ -72,8 +75,12 @@ void StartLineRows(LineRows *rows, HDC dc, const WCHAR *piece, int units, int go
 // The line's next piece: the row held at the end of the last one runs on into it.
 void ContinueLineRows(LineRows *rows, HDC dc, const WCHAR *piece, int units, int goesOn);
 
+// The line ends with the pieces given so far, though the last said more would come.
+void EndLineRows(LineRows *rows);
+
 // Whether a row can be taken now: not when the line is done, nor when what is
-// left is one row that the line's next piece may still lengthen.
+// left is one row that the line's next piece may still lengthen. An empty
+// line is one empty row.
 int RowReady(const LineRows *rows);
 
 // Whether the whole line is one piece and one row, not yet taken: the row

@@ -3,10 +3,16 @@
 // last slot, and the ring turns by moving pointers, so a line's bytes are
 // written once, when read, and drawn once, when they enter (saver/RingSurface.h).
 //
+// A line wider than the display area enters as rows, one slot each; it is
+// broken once, as it is read (saver/LineBreak.h), and its rows then enter one
+// at each turn of the ring. A line that fits enters as read.
+//
 // A step takes a frame and advances the state; a timer tick of several steps
 // shows only its last frame, so the window gets one frame per tick.
 #include "saver/LineScroller.h"
+#include "saver/LineBreak.h"
 #include "saver/RingSurface.h"
+#include "saver/SlotText.h"
 #include "saver/SaverWindow.h"
 #include "text/TextFile.h"
 
@@ -49,6 +55,62 @@ static void EnsureLineBuffers(SaverState *state)
     lineBuffersPending = 0;
 }
 
+static int ReadLinePiece(SaverState *state, char *line)
+{
+    return ReadTextLine(state->currentFile, &state->fileDecoder, line, LINE_BUFFER_SIZE, state->tabLength);
+}
+
+// The next row of the current line into the slot, when the line has one ready.
+static int TakeRowInto(SaverState *state, char *slot, int *indent)
+{
+    LineRows *rows = state->lineRows;
+    if (!RowReady(rows))
+        return 0;
+    bool asRead = WholeLineRow(rows) != 0;
+    const WCHAR *text;
+    int units = TakeRow(rows, &text, indent);
+    // A line that fits keeps the bytes it was read as; a row is written anew.
+    if (!asRead)
+        NarrowToSlotText(text, units, state->fileDecoder.encoding, slot, LINE_BUFFER_SIZE);
+    return 1;
+}
+
+// The next row of the file into the last slot, with its indent: the next of
+// the line now entering, or the first of the next line read. The slot is the
+// reader's buffer, so a line that fits is there as read. Returns 0, with the
+// slot empty, when the file has no more.
+static int EnterNextRow(SaverState *state, int *indent)
+{
+    char *last = state->lineSlots[state->slotCount - 1];
+    *indent = 0;
+    int width = RowWidth(state);
+    if (width <= 0 || !state->lineRows)
+        return ReadLinePiece(state, last);   // every piece of a line a row, as read
+    LineRows *rows = state->lineRows;
+    HDC dc = state->memoryDC;
+    HGDIOBJ previous = SelectObject(dc, RingFont(state));
+    int entered = 0;
+    while (!(entered = TakeRowInto(state, last, indent))) {
+        bool goesOn = rows->goesOn != 0;
+        if (!ReadLinePiece(state, last)) {
+            if (!goesOn)
+                break;
+            EndLineRows(rows);   // a read error inside a line: its rows so far
+            continue;
+        }
+        WCHAR wide[LINE_BUFFER_SIZE];
+        int units = WidenSlotText(last, state->fileDecoder.encoding, wide);
+        if (goesOn)
+            ContinueLineRows(rows, dc, wide, units, state->fileDecoder.lineGoesOn);
+        else
+            StartLineRows(rows, dc, wide, units, state->fileDecoder.lineGoesOn, width);
+    }
+    SelectObject(dc, previous);
+    if (!entered)
+        last[0] = '\0';
+    return entered;
+}
+
 int OpenCurrentFile()
 {
     SaverState *state = GetSaverState();
@@ -65,10 +127,13 @@ int OpenCurrentFile()
     EnsureLineBuffers(state);
     if (!state->ring)
         StartRing(state, LINES_AT_MARGIN);
+    if (!state->lineRows)
+        state->lineRows = (LineRows *)malloc(sizeof(LineRows));
+    ClearLineRows(state->lineRows);
     // An empty file stays open until the next file or FreeSaver.
-    int read = ReadTextLine(state->currentFile, &state->fileDecoder,
-                            state->lineSlots[state->slotCount - 1], LINE_BUFFER_SIZE, state->tabLength);
-    DrawLastSlot(state);
+    int indent;
+    int read = EnterNextRow(state, &indent);
+    DrawLastSlot(state, indent);
     return read;
 }
 
@@ -83,9 +148,10 @@ static void Advance(SaverState *state, int pitch)
     state->scrollOffset = 0;
     RotateLineRing(state);
     char *last = state->lineSlots[state->slotCount - 1];
+    int indent = 0;
     switch (state->fileState) {
     case Reading:
-        if (!ReadTextLine(state->currentFile, &state->fileDecoder, last, LINE_BUFFER_SIZE, state->tabLength)) {
+        if (!EnterNextRow(state, &indent)) {
             // A read error ends the file like its end; a windowed program
             // shows no console, so this line is for whoever runs it from one.
             if (ferror(state->currentFile))
@@ -104,7 +170,7 @@ static void Advance(SaverState *state, int pitch)
         }
         break;
     }
-    DrawLastSlot(state);
+    DrawLastSlot(state, indent);
 }
 
 // One step: the next file when one is needed, the frame at the current

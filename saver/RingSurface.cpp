@@ -17,7 +17,7 @@ struct Span {
 
 // One slot's line as its band holds it.
 struct Band {
-    int x;        // where the line starts: the ring's placement of it
+    int x;        // where the line starts: the ring's placement of it, and a wrapped row's indent
     Span ink;     // the columns of its ink within the band
     bool inkOut;  // ink above or below the band
 };
@@ -72,9 +72,11 @@ static int MeasuredWidth(SaverState *state, const char *text)
 }
 
 // An empty line is not measured: it draws nothing wherever it stands.
-static int LineX(SaverState *state, const char *text)
+static int LineX(SaverState *state, const char *text, int indent)
 {
-    if (state->ring->placement != LINES_CENTRED || !text[0])
+    if (state->ring->placement != LINES_CENTRED)
+        return LEFT_MARGIN + indent;
+    if (!text[0])
         return LEFT_MARGIN;
     return CentredX(AreaWidth(state->ring), MeasuredWidth(state, text));
 }
@@ -210,11 +212,11 @@ static Span InkColumns(const RingSurface *ring, int firstRow, int endRow)
 // leaving the band shows; the band's rows are then copied into both copies
 // of the band. The ring's lines come from the file being read, whose
 // decoder says how to draw them (the staff roll reads no file: code page 932).
-static void DrawBand(SaverState *state, int band, const char *text)
+static void DrawBand(SaverState *state, int band, const char *text, int indent)
 {
     RingSurface *ring = state->ring;
     Band *line = &ring->bands[band];
-    line->x = LineX(state, text);
+    line->x = LineX(state, text, indent);
     Span ink = { 0, 0 };
     bool inkOut = false;
     if (ring->bandsDC) {
@@ -260,7 +262,7 @@ void StartRing(SaverState *state, LinePlacement placement)
     else if (!MakeBands(state))
         ring->wholeForRun = WHOLE_NO_BANDS;
     for (int i = 0; i < ring->slots; ++i)
-        DrawBand(state, i, state->lineSlots[i] ? state->lineSlots[i] : "");
+        DrawBand(state, i, state->lineSlots[i] ? state->lineSlots[i] : "", 0);
 }
 
 int RingPitch(const SaverState *state)
@@ -278,11 +280,25 @@ void RotateLineRing(SaverState *state)
     ring->head = ring->head + 1 < ring->slots ? ring->head + 1 : 0;
 }
 
-void DrawLastSlot(SaverState *state)
+void DrawLastSlot(SaverState *state, int indent)
 {
     RingSurface *ring = state->ring;
     int last = ring->slots - 1;
-    DrawBand(state, (ring->head + last) % ring->slots, state->lineSlots[last]);
+    DrawBand(state, (ring->head + last) % ring->slots, state->lineSlots[last], indent);
+}
+
+int RowWidth(const SaverState *state)
+{
+    const RingSurface *ring = state->ring;
+    if (ring->placement != LINES_AT_MARGIN || ring->wholeForRun == WHOLE_TURNED_FONT)
+        return 0;
+    int width = AreaWidth(ring) - 2 * LEFT_MARGIN;
+    return width > 0 ? width : 0;
+}
+
+HFONT RingFont(const SaverState *state)
+{
+    return state->ring->font;
 }
 
 int FrameSource(const SaverState *state)

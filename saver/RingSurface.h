@@ -72,8 +72,21 @@ int RingPitch(const SaverState *state);
 // bands follow without a line drawn.
 void RotateLineRing(SaverState *state);
 
-// Draws the last slot into its band: after a line entered it, or it was emptied.
-void DrawLastSlot(SaverState *state);
+// Draws the last slot into its band: after a line entered it, or it was
+// emptied. indent: a row of a wrapped line stands that much to the right of
+// where the ring places its lines.
+void DrawLastSlot(SaverState *state, int indent = 0);
+
+// How wide a line may be drawn before it wraps onto the next rows: the
+// display area's width less the left margin and a right margin as wide.
+// 0 when the ring's lines do not wrap: centred ones (the staff roll's), and
+// those of a turned font, whose rows run along a turned baseline that the
+// area's width does not bound (a line turned a quarter runs up the screen,
+// against its height), so that every row stays the line as read.
+int RowWidth(const SaverState *state);
+
+// The ring's font, for measuring what is to enter the ring as it is drawn.
+HFONT RingFont(const SaverState *state);
 
 // How a frame taken now is made: FRAME_FROM_BANDS, or why it is drawn whole.
 int FrameSource(const SaverState *state);

@@ -23,6 +23,7 @@ struct LibraryScan;   // library/FolderScan.h
 enum { NeedFile = 0, Reading = 1, Draining = 2 };
 
 struct RingSurface;   // saver/RingSurface.h: the line ring as drawn
+struct LineRows;      // saver/LineBreak.h: a line on its way into the ring as rows
 
 struct SaverState {
     LOGFONTW logFont;
@@ -64,6 +65,7 @@ struct SaverState {
     RingSurface *ring;             // made by the first file opened or the staff roll; NULL before
     LibraryScan *libraryScan;      // the library walk under way, or NULL
     TextDecoder fileDecoder;       // how currentFile is read; set anew by every file opened
+    LineRows *lineRows;            // the rows of the line now entering the ring; made by the first file opened
 };
 
 SaverState *GetSaverState();

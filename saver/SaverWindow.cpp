@@ -64,6 +64,8 @@ void FreeSaver()
     FreeRing(state);
     FreeStringArray(state->lineSlots, state->slotCount);
     state->lineSlots = NULL;
+    free(state->lineRows);
+    state->lineRows = NULL;
     if (state->currentFile) {
         fclose(state->currentFile);
         state->currentFile = NULL;

@@ -3,8 +3,7 @@
 
 #include <string.h>
 
-// A slot's text as UTF-16 into wide (LINE_BUFFER_SIZE units); returns how many.
-static int WidenSlotText(const char *text, int encoding, WCHAR *wide)
+int WidenSlotText(const char *text, int encoding, WCHAR *wide)
 {
     const char *end = (const char *)memchr(text, '\0', LINE_BUFFER_SIZE);
     int length = end ? (int)(end - text) : LINE_BUFFER_SIZE;
@@ -29,4 +28,13 @@ SIZE MeasureSlotText(HDC dc, const char *text, int encoding)
     if (units > 0)
         GetTextExtentPoint32W(dc, wide, units, &extent);
     return extent;
+}
+
+int NarrowToSlotText(const WCHAR *wide, int units, int encoding, char *slot, int capacity)
+{
+    UINT codePage = KeepsFileBytes(encoding) ? 932 : CP_UTF8;
+    int bytes = units > 0 && capacity > 1 ? WideCharToMultiByte(codePage, 0, wide, units, slot, capacity - 1, NULL, NULL) : 0;
+    if (capacity > 0)
+        slot[bytes > 0 ? bytes : 0] = '\0';
+    return bytes;
 }

@@ -13,4 +13,13 @@ void DrawSlotText(HDC dc, int x, int y, const char *text, int encoding);
 // The extent of that text in dc's font, decoded as DrawSlotText decodes it.
 SIZE MeasureSlotText(HDC dc, const char *text, int encoding);
 
+// That text decoded as DrawSlotText decodes it, into wide (LINE_BUFFER_SIZE
+// units); returns how many units.
+int WidenSlotText(const char *text, int encoding, WCHAR *wide);
+
+// The other way: units of wide text as a slot of that encoding holds them,
+// into slot (capacity bytes with the terminator). Returns how many bytes; 0,
+// with the slot empty, when the text does not fit.
+int NarrowToSlotText(const WCHAR *wide, int units, int encoding, char *slot, int capacity);
+
 #endif

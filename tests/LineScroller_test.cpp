@@ -2,6 +2,7 @@
 // by step from real files, where lines are drawn, the pacing by speed.
 #include "library/FolderScan.h"
 #include "library/LibraryOrder.h"
+#include "saver/LineBreak.h"
 #include "saver/LineScroller.h"
 #include "saver/RingSurface.h"
 #include "saver/SaverWindow.h"
@@ -268,9 +269,11 @@ TEST(LineScroller, ReadsLinesFileAfterFileAndPassesOverWhatCannotBeRead)
     // 4092 bytes still fits the buffer once expanded and one of 4093 does not.
     const std::string y4090(4090, 'y'), y4091(4091, 'y');
     WriteBytes(folder / "tabbed.txt", "\t" + y4090 + "\n\t" + y4091 + "\n");
+    // A turned font is not wrapped: every line enters as the reader gives
+    // it, a line longer than its buffer in pieces.
     Scroller scroller(240, 120, { folder / "a.txt", folder / "folder.txt", folder / "empty.txt",
                                   folder / "missing3.txt", folder / "missing4.txt", folder / "long.txt",
-                                  folder / "tabbed.txt" });
+                                  folder / "tabbed.txt" }, 3, false, 900);
     const int slots = scroller.state->slotCount;
     ASSERT_GT(slots, 2);
 
@@ -494,12 +497,13 @@ TEST(LineScroller, AMarginThatLeavesNoPitchScrollsAtTheTextHeight)
 TEST(LineScroller, AReadErrorEndsTheFileWithAMessageOnStandardError)
 {
     TempFolder folder;
-    // Four whole lines fill the stream's first read of 4096 bytes; then its
-    // system handle goes away under it, so the next read fails. (Wine does not
-    // enforce byte-range locks on reads, so a lock cannot make the fault.)
+    // 256 whole lines, each narrower than the window, fill the stream's first
+    // read of 4096 bytes; then its system handle goes away under it, so the
+    // next read fails. (Wine does not enforce byte-range locks on reads, so a
+    // lock cannot make the fault.)
     std::string text;
-    for (int i = 0; i < 8; ++i)
-        text += std::string(1023, (char)('p' + i)) + "\n";
+    for (int i = 0; i < 512; ++i)
+        text += std::string(15, (char)('a' + i % 26)) + "\n";
     WriteBytes(folder / "a.txt", text);
 
     const std::string errorPath = folder / "stderr.txt";
@@ -513,7 +517,7 @@ TEST(LineScroller, AReadErrorEndsTheFileWithAMessageOnStandardError)
     {
         Scroller scroller(200, 80, { folder / "a.txt" });
         CloseHandle((HANDLE)_get_osfhandle(_fileno(scroller.state->currentFile)));
-        entered = scroller.Entered(5);
+        entered = scroller.Entered(257);
         fileState = scroller.state->fileState;
     }
     fflush(stderr);
@@ -522,8 +526,8 @@ TEST(LineScroller, AReadErrorEndsTheFileWithAMessageOnStandardError)
     _close(capture);
 
     std::vector<std::string> expected;
-    for (int i = 0; i < 4; ++i)
-        expected.push_back(std::string(1023, (char)('p' + i)));
+    for (int i = 0; i < 256; ++i)
+        expected.push_back(std::string(15, (char)('a' + i % 26)));
     expected.push_back("");
     ExpectLines(expected, entered);
     EXPECT_EQ(Draining, fileState);
@@ -621,9 +625,39 @@ TEST(LineScroller, LineBuffersAreMadeByTheFirstFileOpenedAndServeEveryFile)
 // ring in a font made for the frame and showing the surface whole. It reads
 // the same files and keeps its own ring, offset and file state, so that the
 // scroller's tick (one frame for all its steps, each line drawn once) is held
-// to it frame by frame.
+// to it frame by frame. It reads each line whole, however long, and breaks
+// it into rows at once, where the scroller breaks the pieces its reader gives
+// as they come; a turned font's lines it takes in the reader's pieces, unbroken.
 
 namespace {
+
+// A row of the reference's ring: its text and its x from the left margin.
+struct ReferenceRow {
+    std::wstring text;
+    int x;
+};
+
+// The rows of a whole line at width pixels in dc's font, by the line
+// breaker's places and fitting, each row as wide as it may be.
+std::vector<ReferenceRow> BreakWholeLine(HDC dc, const std::wstring &line, int width)
+{
+    if (line.empty())
+        return { { std::wstring(), 0 } };
+    const int length = (int)line.size();
+    std::vector<unsigned char> places((size_t)length + 1);
+    std::vector<int> extents((size_t)length + 1);
+    FindBreakPlaces(line.c_str(), length, &places[0]);
+    MeasureExtents(dc, line.c_str(), length, &extents[0]);
+    const int indent = ContinuationIndent(line.c_str(), &extents[0], length, width);
+    std::vector<ReferenceRow> rows;
+    for (int start = 0; start < length;) {
+        int x = rows.empty() ? 0 : indent;
+        int end = FitRow(line.c_str(), &extents[0], &places[0], start, length, width - x, ROW_MAX_UNITS);
+        rows.push_back({ line.substr((size_t)start, (size_t)(end - start)), x });
+        start = end;
+    }
+    return rows;
+}
 
 class ReferenceScroller {
 public:
@@ -640,7 +674,8 @@ public:
         SelectObject(dc, previous);
         DeleteObject(made);
         pitch = extent.cy + margin >= 1 ? extent.cy + margin : extent.cy;
-        ring.assign((size_t)(height / pitch + 2), std::string());
+        ring.assign((size_t)(height / pitch + 2), ReferenceRow());
+        wraps = font.lfEscapement % 3600 == 0;
         fileState = Open() ? Reading : NeedFile;
     }
     ~ReferenceScroller()
@@ -670,7 +705,7 @@ public:
         HGDIOBJ previousFont = SelectObject(dc, made);
         SetTextColor(dc, colour);
         for (size_t i = 0; i < ring.size(); ++i)
-            TextOutA(dc, 10, (int)i * pitch - offset, ring[i].c_str(), (int)ring[i].size());
+            TextOutW(dc, 10 + ring[i].x, (int)i * pitch - offset, ring[i].text.c_str(), (int)ring[i].text.size());
         SelectObject(dc, previousFont);
         DeleteObject(made);
 
@@ -680,7 +715,7 @@ public:
         }
         offset = 0;
         ring.erase(ring.begin());
-        ring.push_back(std::string());
+        ring.push_back(ReferenceRow());
         if (fileState == Reading) {
             if (!Read(&ring.back()))
                 fileState = Draining;
@@ -705,20 +740,38 @@ private:
         if (!file)
             return false;
         ++opened;
+        pending.clear();
         return Read(&ring.back());
     }
-    bool Read(std::string *line)
+    // The next row: of the line read last, or of the next line.
+    bool Read(ReferenceRow *row)
     {
-        char buffer[4096];
-        if (!fgets(buffer, sizeof buffer, file)) {
-            line->clear();
-            return false;
+        if (pending.empty()) {
+            buffer.resize(wraps ? 1 << 20 : 4096);
+            if (!fgets(&buffer[0], (int)buffer.size(), file)) {
+                *row = ReferenceRow();
+                return false;
+            }
+            if (strlen(&buffer[0]) < 4096)
+                ExpandTabs(&buffer[0], 4096, tabLength);
+            size_t length = strlen(&buffer[0]);
+            if (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r'))
+                buffer[--length] = '\0';
+            std::wstring line((size_t)length, L'\0');
+            if (length > 0)
+                line.resize((size_t)MultiByteToWideChar(932, 0, &buffer[0], (int)length, &line[0], (int)length));
+            if (wraps) {
+                HFONT made = CreateFontIndirectW(&font);
+                HGDIOBJ previous = SelectObject(dc, made);
+                pending = BreakWholeLine(dc, line, width - 20);
+                SelectObject(dc, previous);
+                DeleteObject(made);
+            } else {
+                pending = { { line, 0 } };
+            }
         }
-        ExpandTabs(buffer, sizeof buffer, tabLength);
-        size_t length = strlen(buffer);
-        if (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r'))
-            buffer[--length] = '\0';
-        *line = buffer;
+        *row = pending.front();
+        pending.erase(pending.begin());
         return true;
     }
 
@@ -736,7 +789,10 @@ private:
     int offset = 0;
     int drained = 0;
     int pitch = 1;
-    std::vector<std::string> ring;
+    bool wraps = true;
+    std::vector<ReferenceRow> ring;
+    std::vector<ReferenceRow> pending;   // rows of the line read last still to enter
+    std::vector<char> buffer;
 };
 
 int StepsPerTick(int speed)
@@ -776,11 +832,20 @@ TEST(LineScroller, EveryTickShowsTheFrameOfDrawingTheWholeRingAtItsLastStep)
     const std::string across = "\x84\x9f";
     WriteBytes(folder / "inkout.txt", std::string(10, '\n') + bars + "\n" + across + "\n" + across + across +
                                           across + "\n\n" + bars + across + "\n" + across + "\n");
+    // Lines wider than the window: indented code, a Japanese paragraph and a
+    // token without a break, both longer than the reader's buffer (the
+    // paragraph's piece ends inside a double-byte character), and a line that fits.
+    std::string paragraph;
+    for (int i = 0; i < 150; ++i)
+        paragraph += "\x81\x75\x8c\x8e\x82\xaa\x8f\x6f\x82\xbd\x81\x42\x81\x76\x82\xc6\x82\xa9\x82\xea\x82\xcd\x8c\xbe\x82\xc1\x82\xbd\x81\x41";   // 「月が出た。」とかれは言った、
+    WriteBytes(folder / "long.txt", "        call(first_argument, second_argument, third_argument);\n" + paragraph +
+                                        "\nshort\n" + Pattern(4200) + "\n");
     const std::vector<std::string> libraries[] = {
         { folder / "tabs.cpp", folder / "missing.txt", folder / "empty.txt", folder / "wide.txt",
           folder / "bars.txt" },
         { folder / "indented.cpp" },
         { folder / "inkout.txt" },
+        { folder / "long.txt" },
     };
     struct Row {
         int library;
@@ -809,6 +874,8 @@ TEST(LineScroller, EveryTickShowsTheFrameOfDrawingTheWholeRingAtItsLastStep)
         /* 14 */ { 0, 100, false, 3, 3550, 220, 64, 0, WHOLE_TURNED_FONT },
         /* 15 */ { 2, 100, false, -4, 0, 220, 64, 0, WHOLE_INK_OUT_OF_BAND },
         /* 16 */ { 2, 10, false, -4, 0, 220, 64, 0, WHOLE_INK_OUT_OF_BAND },
+        /* 17 */ { 3, 10, false, 3, 0, 320, 64, 1500, FRAME_FROM_BANDS },
+        /* 18 */ { 3, 10, true, 8, 0, 400, 130, 1500, FRAME_FROM_BANDS },
     };
     for (size_t r = 0; r < sizeof rows / sizeof rows[0]; ++r) {
         const Row &row = rows[r];

@@ -205,9 +205,10 @@ TEST(TextFile, EachFileIsReadInTheEncodingItsBytesShow)
                    afterLicence({ "int x;  // " + japaneseCp932 }) },
         /* 21 */ { "utf8-late-faulty-first", licence + "\x80" + Repeat(u8"日本語", 4) + "\n", TEXT_ASCII, TEXT_UTF8,
                    afterLicence({ fffd + Repeat(u8"日本語", 4) }) },
-        // The byte that decides falls where the line buffer is full.
+        // The byte that decides falls where the line buffer is full: the
+        // double-byte character it leads goes whole to the next line.
         /* 22 */ { "sjis-late-cut", licence + std::string(4094, 'c') + japaneseCp932 + "\n", TEXT_ASCII, TEXT_CP932,
-                   afterLicence({ std::string(4094, 'c') + "\x93", japaneseCp932.substr(1) }) },
+                   afterLicence({ std::string(4094, 'c'), japaneseCp932 }) },
         /* 23 */ { "utf8-damaged", damaged, TEXT_UTF8, TEXT_UTF8, damagedShown },
         /* 24 */ { "sjis-prose", prose + "\r\n" + prose + "\r\n", TEXT_CP932, TEXT_CP932,
                    { proseShown, proseShown } },
@@ -236,7 +237,8 @@ TEST(TextFile, EachFileIsReadInTheEncodingItsBytesShow)
         EXPECT_EQ(row.encoding, reading.finalEncoding) << name;
         EXPECT_FALSE(reading.error) << name;
         ExpectLines(row.lines, reading.lines, name);
-        if (row.encoding == TEXT_CP932)
+        // The text-mode stream cuts a double-byte character at a full buffer (row 22); the reader does not.
+        if (row.encoding == TEXT_CP932 && i != 22)
             ExpectLines(ReadAsBefore(path), reading.lines, name + " against the text-mode stream");
     }
 }

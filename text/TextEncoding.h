@@ -27,6 +27,7 @@ struct TextDecoder {
     int carried;       // a character the last line had no room for (or read after a CR): code point + 1
     int pendingUnit;   // a byte (UTF-8) or code unit (UTF-16) that ended a faulty sequence: value + 1
     int ended;         // a Ctrl-Z ended the code page 932 text
+    int lineGoesOn;    // the last line read stopped for room, not at its end: the next read goes on with it
 };
 
 // Whether count bytes from a file's start are text: UTF-16 with its byte

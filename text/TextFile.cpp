@@ -156,24 +156,40 @@ static void DropLineEnd(char *line)
         line[length - 1] = '\0';
 }
 
+static int IsCp932Lead(int byte)
+{
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
 // Characters until a LF, or until the next would not fit: that one waits in
 // the decoder for the next line, so none is ever cut. A code page 932
-// character is a byte here, so its line is cut where the bytes fill it.
+// character is a byte here, and a lead byte waits unless its second byte
+// fits too.
 static int ReadDecodedLine(FILE *file, TextDecoder *decoder, char *line, int capacity)
 {
     int length = 0;
     int any = 0;
+    int secondByteDue = 0;
+    decoder->lineGoesOn = 0;
     for (;;) {
         int character = NextCharacter(file, decoder);
         if (character == END_OF_TEXT)
             break;
         char bytes[4];
         int count = 1;
+        int room = capacity - 1 - length;
         bytes[0] = (char)character;
-        if (!KeepsFileBytes(decoder->encoding))
+        if (!KeepsFileBytes(decoder->encoding)) {
             count = EncodeUtf8(character, bytes);
-        if (count > capacity - 1 - length) {
+        } else if (secondByteDue) {
+            secondByteDue = 0;
+        } else if (IsCp932Lead(character)) {
+            secondByteDue = 1;
+            room -= 1;
+        }
+        if (count > room) {
             decoder->carried = character + 1;
+            decoder->lineGoesOn = 1;
             break;
         }
         if (character == '\r') {

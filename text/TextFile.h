@@ -21,11 +21,13 @@ FILE *OpenTextFile(const WCHAR *path, TextDecoder *decoder);
 
 // One line into line (capacity bytes, a LINE_BUFFER_SIZE buffer in the
 // scroller): tabs expanded when they fit, one trailing CR or LF dropped, CR LF
-// read as LF. A code page 932 line is at most capacity - 1 bytes, cut where
-// they end, and a Ctrl-Z ends the file. Otherwise the line is UTF-8 of at most
-// capacity - 1 bytes, cut only between characters, with every faulty sequence
-// shown as U+FFFD and Ctrl-Z a character like any other. Returns 0, with the
-// line empty, when nothing could be read; ferror(file) then tells an error.
+// read as LF. A code page 932 line is at most capacity - 1 bytes, cut before
+// a double-byte character that would not fit whole, and a Ctrl-Z ends the
+// file. Otherwise the line is UTF-8 of at most capacity - 1 bytes, cut only
+// between characters, with every faulty sequence shown as U+FFFD and Ctrl-Z a
+// character like any other. A line cut for room sets decoder->lineGoesOn: the
+// next read is its rest. Returns 0, with the line empty, when nothing could
+// be read; ferror(file) then tells an error.
 int ReadTextLine(FILE *file, TextDecoder *decoder, char *line, int capacity, int tabLength);
 
 // Tabs of a code page 932 line expanded in place to stops every tabLength
