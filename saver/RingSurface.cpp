@@ -172,15 +172,19 @@ static bool MakeBands(SaverState *state)
     return true;
 }
 
-static bool InkInRows(const RingSurface *ring, int firstRow, int endRow)
+static bool InkInRows(const DWORD *pixels, int width, int firstRow, int endRow)
 {
-    size_t width = (size_t)AreaWidth(ring);
-    const DWORD *p = ring->scratchPixels + (size_t)firstRow * width;
-    const DWORD *end = ring->scratchPixels + (size_t)endRow * width;
+    const DWORD *p = pixels + (size_t)firstRow * (size_t)width;
+    const DWORD *end = pixels + (size_t)endRow * (size_t)width;
     for (; p < end; ++p)
         if (*p & 0x00FFFFFF)
             return true;
     return false;
+}
+
+bool InkOutsideBand(const DWORD *pixels, int width, int rows, int bandTop, int pitch)
+{
+    return InkInRows(pixels, width, 0, bandTop) || InkInRows(pixels, width, bandTop + pitch, rows);
 }
 
 // The columns from the leftmost to the rightmost ink in these rows of the scratch.
@@ -231,8 +235,7 @@ static void DrawBand(SaverState *state, int band, const char *text, int indent)
             memset(ring->scratchPixels, 0, (size_t)width * (size_t)ring->scratchRows * sizeof(DWORD));
             DrawSlotText(ring->scratchDC, line->x, ring->room, text, state->fileDecoder.encoding);
             GdiFlush();
-            inkOut = InkInRows(ring, 0, ring->room) ||
-                     InkInRows(ring, ring->room + ring->pitch, ring->scratchRows);
+            inkOut = InkOutsideBand(ring->scratchPixels, AreaWidth(ring), ring->scratchRows, ring->room, ring->pitch);
             ink = InkColumns(ring, ring->room, ring->room + ring->pitch);
             BitBlt(ring->bandsDC, 0, top, width, ring->pitch, ring->scratchDC, 0, ring->room, SRCCOPY);
             BitBlt(ring->bandsDC, 0, again, width, ring->pitch, ring->scratchDC, 0, ring->room, SRCCOPY);

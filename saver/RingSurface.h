@@ -101,6 +101,13 @@ void ShowFrame(SaverState *state, RingFrame frame);
 
 void FreeRing(SaverState *state);
 
+// Whether a line drawn over black into rows of width 0x00RRGGBB pixels inks
+// outside the pitch rows from bandTop that its band keeps: below them (a
+// margin below zero, some fonts' descenders) or above them (stacked
+// diacritics where the platform stacks them; Wine draws no glyph above its
+// font's ascent).
+bool InkOutsideBand(const DWORD *pixels, int width, int rows, int bandTop, int pitch);
+
 // x of a line measured at measuredWidth (text width + 16) in a display area
 // clientWidth wide. The division truncates toward zero, so a line wider than
 // the area is clipped about equally at both sides.

@@ -923,3 +923,24 @@ TEST(LineScroller, EveryTickShowsTheFrameOfDrawingTheWholeRingAtItsLastStep)
         }
     }
 }
+
+// Ink outside a line's band is found on both sides: the rows above the band
+// as well as those below it. A scratch of 3 rows above a band of 4 and 3
+// below, one pixel lit.
+TEST(RingSurface, InkOutsideItsBandIsFoundAboveItAsBelowIt)
+{
+    const int width = 5, above = 3, pitch = 4, rows = above + pitch + 3;
+    const struct {
+        int litRow;   // -1: none
+        bool outside;
+    } cases[] = {
+        /* 0 */ { -1, false }, /* 1 */ { 0, true }, /* 2 */ { 2, true }, /* 3 */ { 3, false },
+        /* 4 */ { 6, false },  /* 5 */ { 7, true }, /* 6 */ { 9, true },
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        std::vector<DWORD> pixels((size_t)(width * rows), 0);
+        if (cases[i].litRow >= 0)
+            pixels[(size_t)(cases[i].litRow * width + width - 1)] = 0x0000FF00;
+        EXPECT_EQ(cases[i].outside, InkOutsideBand(&pixels[0], width, rows, above, pitch)) << "row " << i;
+    }
+}
