@@ -5,6 +5,7 @@
 #include "saver/LineBreak.h"
 #include "saver/LineScroller.h"
 #include "saver/RingSurface.h"
+#include "saver/SlotText.h"
 #include "saver/SaverWindow.h"
 #include "saver/Display.h"
 #include "settings/SettingsStore.h"
@@ -326,6 +327,53 @@ TEST(LineScroller, ShowsEachFileInItsEncodingAndPassesOverDeviceNames)
     expected.push_back(u8"    表示 é");   // past com1, con and nul to the first file again
     ExpectLines(expected, scroller.Entered(expected.size()));
     EXPECT_EQ(0, scroller.state->fileIndex);
+}
+
+// A line of more than 10,000 bytes, Japanese and Latin words, in code page
+// 932, UTF-8 and UTF-16: the same rows in each encoding, none wider than the
+// text area (the window less a margin on both sides), and together the line,
+// no character lost, repeated or cut where the reader's pieces end.
+TEST(LineScroller, ALongLineEntersAsRowsAlikeInEveryEncoding)
+{
+    TempFolder folder;
+    std::wstring line;
+    // 64 bytes in code page 932, so that its first piece ends inside a
+    // double-byte character, as it ends inside a character of UTF-8.
+    while (Narrow(line).size() < 10000)
+        line += L"and the moon rose over the hills; "
+                L"\u300c\u6708\u304c\u51fa\u305f\u3002\u300d\u3068\u304b\u308c\u306f\u8a00\u3063\u305f\u3001";
+    std::string utf8((size_t)line.size() * 3, '\0');
+    utf8.resize((size_t)WideCharToMultiByte(CP_UTF8, 0, line.c_str(), (int)line.size(), &utf8[0], (int)utf8.size(), NULL, NULL));
+    WriteBytes(folder / "cp932.txt", Narrow(line) + "\r\nnext\r\n");
+    WriteBytes(folder / "utf8.txt", utf8 + "\nnext\n");
+    WriteBytes(folder / "utf16.txt", Utf16Bytes(line + L"\r\nnext\r\n"));
+    const int width = 320;
+    std::vector<std::wstring> first;
+    for (const char *name : { "cp932.txt", "utf8.txt", "utf16.txt" }) {
+        Scroller scroller(width, 64, { folder / name });
+        MemorySurface measure(NULL, 8, 8, &scroller.state->logFont);
+        std::vector<std::wstring> rows;
+        std::wstring joined;
+        for (int guard = 0; guard < 2000; ++guard) {
+            std::string slot = scroller.Entered(1).front();
+            if (slot == "next")
+                break;
+            WCHAR wide[LINE_BUFFER_SIZE];
+            int units = WidenSlotText(slot.c_str(), scroller.state->fileDecoder.encoding, wide);
+            rows.push_back(std::wstring(wide, (size_t)units));
+            joined += rows.back();
+            SIZE size = { 0, 0 };
+            std::wstring ink = rows.back().substr(0, rows.back().find_last_not_of(L' ') + 1);
+            GetTextExtentPoint32W(measure.Handle(), ink.c_str(), (int)ink.size(), &size);
+            EXPECT_LE(size.cx, width - 2 * LEFT_MARGIN) << name << " row " << rows.size() - 1;
+        }
+        EXPECT_GT(rows.size(), 30u) << name;
+        EXPECT_TRUE(joined == line) << name << ": the rows are not the line";
+        if (first.empty())
+            first = rows;
+        else
+            EXPECT_TRUE(rows == first) << name << ": rows unlike those of code page 932";
+    }
 }
 
 TEST(LineScroller, EachEntryThatCannotBeShownTakesOneStepAndNoFrame)
