@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -116,4 +117,65 @@ TEST(ScrollerScreen, AUtf8FileShowsTheSameGlyphsAsItsShiftJisTwin)
     double reverse = GreenMatch(fromUtf8, fromShiftJis, -bestShift, edge, &reverseGreen);
     EXPECT_GE(best, 0.98) << "shift " << bestShift;
     EXPECT_GE(reverse, 0.98) << "shift " << -bestShift;
+}
+
+namespace {
+
+// Full-width vertical bars on the screen, counted across the middle row of
+// each band of green rows that lies whole inside the shot.
+int CountBars(const Screenshot &shot)
+{
+    int bars = 0;
+    for (int y = shot.top; y < shot.top + shot.height;) {
+        RECT row = { shot.left, y, shot.left + shot.width, y + 1 };
+        if (!shot.AnyGreen(row)) {
+            ++y;
+            continue;
+        }
+        int first = y;
+        for (row.top = y, row.bottom = y + 1; row.bottom <= shot.top + shot.height && shot.AnyGreen(row); ++row.top, ++row.bottom)
+            y = row.top + 1;
+        if (first == shot.top || y == shot.top + shot.height)
+            continue;   // cut by an edge of the screen
+        int middle = (first + y) / 2;
+        for (int x = shot.left; x < shot.left + shot.width; ++x)
+            bars += shot.Green(x, middle) && (x == shot.left || !shot.Green(x - 1, middle));
+    }
+    return bars;
+}
+
+} // namespace
+
+// A paragraph several screens wide, as plain-text novels hold one to a line:
+// every one of its characters reaches the screen, on the rows that continue
+// it. It is made of full-width vertical bars, one stroke each, so that the
+// screen shows how many arrived.
+TEST(ScrollerScreen, EveryCharacterOfALongParagraphReachesTheScreen)
+{
+    const int count = 100;
+    std::string paragraph;
+    for (int i = 0; i < count; ++i)
+        paragraph += "\x81\x62";   // ｜
+    TempFolder folder;
+    std::string program = folder / "ScrollerScreen-wrap.scr";
+    ASSERT_TRUE(CopyFileA(ScreenSaverPath().c_str(), program.c_str(), FALSE));
+    MakeFolder(folder / "texts");
+    WriteBytes(folder / "texts\\a.txt", paragraph + "\r\n");
+    WriteBytes(folder / "ScrollerScreen-wrap.ini", "[SYSTEM]\r\nTEXT_FOLDER=" + (folder / "texts") +
+                                                       "\r\nDISPLAY_ORDER=0\r\nDISPLAY_FILE_KIND=0\r\nSCROLL_SPEED=10\r\n");
+    SetCursorPos(500, 500);
+    SaverProcess saver(program, "/s");
+    ASSERT_TRUE(WaitForWindow(saver.Id(), SAVER_WINDOW_CLASS) != NULL);
+    // Rising from the bottom edge takes a few seconds at full pace, longer on a loaded machine.
+    int most = 0;
+    Screenshot shot = TakeScreenshot();
+    for (int i = 0; i < 150 && most < count; ++i) {
+        Sleep(100);
+        shot = TakeScreenshot();
+        most = std::max(most, CountBars(shot));
+    }
+    shot.Save("ScrollerScreen-wrap.bmp");
+    EXPECT_EQ(count, most);
+    SendKeyPress(VK_SHIFT);
+    EXPECT_EQ(0u, saver.WaitForExit(10000));
 }
