@@ -11,13 +11,24 @@
 //   ratio ReadLineCp932      reading the code page 932 file line by line with
 //                            ReadTextLine / with fgets from a text-mode stream
 //   ratio ReadLineUtf8       the UTF-8 file with ReadTextLine / the same fgets
+//   ratio LongLineStep       a ScrollStep over Japanese paragraphs of some twenty
+//                            screen widths a line / over the same text in lines
+//                            that are the rows the paragraphs wrap into, so
+//                            that the screens are alike and only the breaking
+//                            differs; the two shown in turn, each over enough
+//                            steps that its lines are read and broken
+//   ratio BreakToDraw        breaking a 1 MB file of one line into rows, as the
+//                            scroller reads and breaks it / drawing those rows
+//                            once into the surface
 //
 // The blit is GetDC, BitBlt of the whole surface and ReleaseDC, as a frame
 // reaches the window. A tick copies one frame from the lines drawn as they
 // entered the ring, each row only as far as its ink reaches, so the figures
 // fall below 1; drawing the lines that enter is the rest.
 // Each figure is the median of several rounds, measured in turn with the blit.
+#include "saver/LineBreak.h"
 #include "saver/LineScroller.h"
+#include "saver/SlotText.h"
 #include "saver/SaverWindow.h"
 #include "saver/Display.h"
 #include "text/TextFile.h"
@@ -80,6 +91,22 @@ std::string AsUtf8(const std::string &cp932)
     int bytes = WideCharToMultiByte(CP_UTF8, 0, &wide[0], units, &utf8[0], (int)utf8.size(), NULL, NULL);
     utf8.resize((size_t)bytes);
     return utf8;
+}
+
+// 「月が出た。」とかれは言った。
+const std::string SENTENCE = "\x81\x75\x8c\x8e\x82\xaa\x8f\x6f\x82\xbd\x81\x42\x81\x76\x82\xc6"
+                             "\x82\xa9\x82\xea\x82\xcd\x8c\xbe\x82\xc1\x82\xbd\x81\x42";
+
+// Japanese prose: paragraphs of some twenty screen widths, a line each.
+std::string Paragraphs()
+{
+    std::string text;
+    for (int paragraph = 0; paragraph < 400; ++paragraph) {
+        for (int i = 0; i < 60; ++i)
+            text += SENTENCE;
+        text += "\r\n";
+    }
+    return text;
 }
 
 void ShowOnly(const std::string &path)
@@ -145,6 +172,65 @@ double TimeBlits(int frames)
     return (Now() - start) / frames;
 }
 
+// Seconds to break the lines of path into the rows the scroller makes:
+// read in the reader's pieces, widened, broken and each row written as a
+// slot holds it. The rows are kept, to be drawn.
+double TimeBreaking(const std::string &path, std::vector<std::string> *rows)
+{
+    SaverState *state = GetSaverState();
+    LineRows *lineRows = (LineRows *)malloc(sizeof(LineRows));
+    HFONT font = CreateDisplayFont();
+    HGDIOBJ previous = SelectObject(state->memoryDC, font);
+    const int width = DisplaySize().cx - 2 * LEFT_MARGIN;
+    char piece[LINE_BUFFER_SIZE], slot[LINE_BUFFER_SIZE];
+    WCHAR wide[LINE_BUFFER_SIZE];
+    rows->clear();
+    double start = Now();
+    TextDecoder decoder;
+    FILE *file = OpenTextFile(Widen(path).c_str(), &decoder);
+    ClearLineRows(lineRows);
+    while (file) {
+        while (RowReady(lineRows)) {
+            const WCHAR *text;
+            int x;
+            int units = TakeRow(lineRows, &text, &x);
+            NarrowToSlotText(text, units, decoder.encoding, slot, sizeof slot);
+            rows->push_back(slot);
+        }
+        bool goesOn = lineRows->goesOn != 0;
+        if (!ReadTextLine(file, &decoder, piece, sizeof piece, 4))
+            break;
+        int units = WidenSlotText(piece, decoder.encoding, wide);
+        if (goesOn)
+            ContinueLineRows(lineRows, state->memoryDC, wide, units, decoder.lineGoesOn);
+        else
+            StartLineRows(lineRows, state->memoryDC, wide, units, decoder.lineGoesOn, width);
+    }
+    double seconds = Now() - start;
+    if (file)
+        fclose(file);
+    SelectObject(state->memoryDC, previous);
+    DeleteObject(font);
+    free(lineRows);
+    return seconds;
+}
+
+double TimeDrawing(const std::vector<std::string> &rows)
+{
+    SaverState *state = GetSaverState();
+    HFONT font = CreateDisplayFont();
+    HGDIOBJ previous = SelectObject(state->memoryDC, font);
+    SetBkMode(state->memoryDC, TRANSPARENT);
+    double start = Now();
+    for (const std::string &row : rows)
+        DrawSlotText(state->memoryDC, LEFT_MARGIN, 0, row.c_str(), TEXT_CP932);
+    GdiFlush();
+    double seconds = Now() - start;
+    SelectObject(state->memoryDC, previous);
+    DeleteObject(font);
+    return seconds;
+}
+
 } // namespace
 
 int main()
@@ -183,6 +269,33 @@ int main()
         ShowOnly(utf8Path);
         utf8Step.push_back(TimeSteps(FRAMES));
     }
+    const std::string longPath = folder / "long.txt", shortPath = folder / "short.txt";
+    WriteBytes(longPath, Paragraphs());
+    std::vector<std::string> wrapped;
+    TimeBreaking(longPath, &wrapped);
+    std::string rowLines;
+    for (const std::string &row : wrapped)
+        rowLines += row + "\r\n";
+    WriteBytes(shortPath, rowLines);
+    std::vector<double> longStep, shortStep;
+    const int rowSteps = 40 * (LinePitch() + 1);   // forty rows entering, lines read among them
+    for (int round = 0; round < ROUNDS; ++round) {
+        ShowOnly(shortPath);
+        shortStep.push_back(TimeSteps(rowSteps));
+        ShowOnly(longPath);
+        longStep.push_back(TimeSteps(rowSteps));
+    }
+    const std::string oneLine = folder / "one-line.txt";
+    std::string megabyte;
+    while (megabyte.size() < 1 << 20)
+        megabyte += SENTENCE;
+    WriteBytes(oneLine, megabyte + "\r\n");
+    std::vector<double> breaking, drawing;
+    std::vector<std::string> rows;
+    for (int round = 0; round < ROUNDS; ++round) {
+        breaking.push_back(TimeBreaking(oneLine, &rows));
+        drawing.push_back(TimeDrawing(rows));
+    }
     std::vector<double> fgetsLines, cp932Lines, utf8Lines;
     for (int round = 0; round < ROUNDS; ++round) {
         fgetsLines.push_back(TimeReading(path, false));
@@ -198,6 +311,9 @@ int main()
     printf("ratio Utf8ToCp932Step %.3f\n", Median(utf8Step) / Median(cp932Step));
     printf("ratio ReadLineCp932 %.3f\n", Median(cp932Lines) / Median(fgetsLines));
     printf("ratio ReadLineUtf8 %.3f\n", Median(utf8Lines) / Median(fgetsLines));
+    printf("ratio LongLineStep %.3f\n", Median(longStep) / Median(shortStep));
+    printf("ratio BreakToDraw %.3f\n", Median(breaking) / Median(drawing));
+    printf("one-line file: %zu rows\n", rows.size());
     fflush(stdout);
     FreeSaver();
     return 0;
