@@ -127,9 +127,11 @@ int OpenCurrentFile()
     EnsureLineBuffers(state);
     if (!state->ring)
         StartRing(state, LINES_AT_MARGIN);
+    // Without room for the rows, lines enter as read, unwrapped (EnterNextRow).
     if (!state->lineRows)
         state->lineRows = (LineRows *)malloc(sizeof(LineRows));
-    ClearLineRows(state->lineRows);
+    if (state->lineRows)
+        ClearLineRows(state->lineRows);
     // An empty file stays open until the next file or FreeSaver.
     int indent;
     int read = EnterNextRow(state, &indent);
