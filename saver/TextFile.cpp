@@ -107,7 +107,7 @@ static void WeighUtf8(const unsigned char *bytes, size_t count, int fileGoesOn, 
 // order, at even ones in big-endian order). A quarter of the code units
 // suffices; NULs at the other offsets (characters such as U+4E00) may be a
 // quarter of those. TEXT_CP932 when there is no such pattern.
-static int Utf16Pattern(const unsigned char *bytes, size_t count)
+int Utf16Pattern(const unsigned char *bytes, size_t count)
 {
     if (!memchr(bytes, 0, count))
         return TEXT_CP932;

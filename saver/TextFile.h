@@ -33,6 +33,11 @@ struct TextDecoder {
 // such as nul.txt or com1.txt, a pipe): nothing is read from those.
 FILE *OpenTextFile(const WCHAR *path, TextDecoder *decoder);
 
+// Whether bytes without a byte order mark are UTF-16 by their NULs (in every
+// other byte, as the high bytes of ASCII): TEXT_UTF16LE or TEXT_UTF16BE, else
+// TEXT_CP932. The settings file is told by the same rule.
+int Utf16Pattern(const unsigned char *bytes, size_t count);
+
 // Whether count bytes from a file's start are text: UTF-16 with its byte
 // order mark, or, with no NUL among them, code page 932 without a fault or
 // UTF-8 as ReadTextLine takes it (sound, or nearly all sound). fileGoesOn: the file holds more than these bytes, so a character

@@ -1,5 +1,7 @@
 #include "settings/SettingsFile.h"
 
+#include "saver/TextFile.h"
+
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
@@ -65,6 +67,8 @@ void DecodeSettingsText(const unsigned char *bytes, size_t count, SettingsText *
         DecodeUtf16(bytes + 2, count - 2, TRUE, text);
     else if (StartsWith(bytes, count, UTF8_MARK, sizeof UTF8_MARK))
         DecodeBytes(CP_UTF8, bytes + 3, count - 3, text);
+    else if (Utf16Pattern(bytes, count) != TEXT_CP932)
+        DecodeUtf16(bytes, count, Utf16Pattern(bytes, count) == TEXT_UTF16BE, text);
     else
         DecodeBytes(SETTINGS_CODE_PAGE, bytes, count, text);
 }
@@ -141,9 +145,12 @@ static bool NextLine(const SettingsText *text, size_t *at, Line *line)
         return false;
     const WCHAR *p = text->text + *at;
     const WCHAR *end = text->text + text->length;
-    const WCHAR *lineEnd = (const WCHAR *)wmemchr(p, L'\n', (size_t)(end - p));
-    if (!lineEnd)
-        lineEnd = end;
+    // A carriage return ends a line as a line feed does, so that a file with
+    // CR-only line ends (as old Mac editors save) reads as the profile
+    // functions read it.
+    const WCHAR *lineEnd = p;
+    while (lineEnd < end && *lineEnd != L'\n' && *lineEnd != L'\r')
+        ++lineEnd;
     *at = (size_t)(lineEnd - text->text) + 1;
     while (p < lineEnd && IsBlank(*p))
         ++p;

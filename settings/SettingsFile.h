@@ -5,15 +5,17 @@
 // whatever the system's own code page. Only a file holding characters that
 // code page cannot spell (a folder or face name in another script) is UTF-16
 // with a byte-order mark, which the profile functions read and keep. A file
-// with a UTF-8 byte-order mark (as some editors save) is read as UTF-8.
+// with a UTF-8 byte-order mark (as some editors save) is read as UTF-8, and
+// UTF-16 saved without its mark is known by its NULs, as the text reader
+// knows it (saver/TextFile.h).
 //
 // Names and values are found as the profile functions find them: lines
-// split at line feeds and stripped of blanks; "[name]" starts a section (text
-// after the last "]" is ignored); other lines are "name=value" with blanks
-// around both dropped, or a name alone, which has no value. The first
-// section of a name and its first key of a name count; names are compared
-// without regard to the case of ASCII letters. Quotes around a whole value
-// (" or ') are dropped.
+// split at line feeds and at carriage returns and stripped of blanks;
+// "[name]" starts a section (text after the last "]" is ignored); other
+// lines are "name=value" with blanks around both dropped, or a name alone,
+// which has no value. The first section of a name and its first key of a
+// name count; names are compared without regard to the case of ASCII
+// letters. Quotes around a whole value (" or ') are dropped.
 #ifndef TAVRELLE_SETTINGS_FILE_H
 #define TAVRELLE_SETTINGS_FILE_H
 

@@ -74,6 +74,13 @@ TEST(SettingsFile, FindsValuesAsTheProfileFunctionsDo)
         /* 29 */ { L"[SYSTEM]\r\nLONG_NAME_KEY=1\r\nLONG=2\r\n", L"LONG", 261 },
         /* 30 */ { L"[SYSTEM]\r\nA=\"x\" y\"\r\n", L"A", 261 },
         /* 31 */ { L"[SYSTEM]\r\n\r\n\r\nA=after blank lines\r\n", L"A", 261 },
+        // Line ends of carriage returns alone, throughout or among line feeds.
+        /* 32 */ { L"[SYSTEM]\rA=1\rB=2\r", L"A", 261 },
+        /* 33 */ { L"[SYSTEM]\rB=2\rA=1", L"A", 261 },
+        /* 34 */ { L"[SYSTEM]\nB=2\rA=1\r", L"A", 261 },
+        /* 35 */ { L"[SYSTEM]\rB=2\rA=1\nC=3\r", L"A", 261 },
+        /* 36 */ { L"[OTHER]\rA=0\r[SYSTEM]\rA=1\r", L"A", 261 },
+        /* 37 */ { L"[SYSTEM]\r\rA=1\r\r", L"A", 261 },
     };
     TempFolder folder;
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
@@ -104,6 +111,9 @@ TEST(SettingsFile, DecodesTheSameOnEverySystem)
         /* 4 */ { "\xEF\xBB\xBF" "A=caf\xC3\xA9", L"A=café" },
         /* 5 */ { "", L"" },
         /* 6 */ { "\xFF\xFE", L"" },
+        // UTF-16 without its mark, known by the NULs of its ASCII.
+        /* 7 */ { Utf16Bytes(L"[SYSTEM]\r\nA=テキスト").substr(2), L"[SYSTEM]\r\nA=テキスト" },
+        /* 8 */ { std::string("\0[\0S\0]\0\r\0\n\0A\0=\x30\xC6", 16), L"[S]\r\nA=テ" },
     };
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
         SettingsText text = Decoded(rows[i].bytes);
