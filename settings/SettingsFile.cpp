@@ -17,6 +17,15 @@ static const unsigned char UTF16LE_MARK[] = { 0xFF, 0xFE };
 static const unsigned char UTF16BE_MARK[] = { 0xFE, 0xFF };
 static const unsigned char UTF8_MARK[] = { 0xEF, 0xBB, 0xBF };
 
+static SettingsFileSeams seams;
+
+SettingsFileSeams SetSettingsFileSeams(const SettingsFileSeams &replacement)
+{
+    SettingsFileSeams previous = seams;
+    seams = replacement;
+    return previous;
+}
+
 void FreeSettingsText(SettingsText *text)
 {
     free(text->text);
@@ -82,7 +91,7 @@ static HANDLE OpenForReading(const WCHAR *path, DWORD *error)
         bool held = *error == ERROR_SHARING_VIOLATION || *error == ERROR_LOCK_VIOLATION;
         if (!held || attempt + 1 >= LOCKED_RETRIES)
             return file;
-        Sleep(LOCKED_RETRY_MS);
+        (seams.sleep ? seams.sleep : Sleep)(LOCKED_RETRY_MS);
     }
 }
 

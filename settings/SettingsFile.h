@@ -37,6 +37,13 @@ enum SettingsReadResult {
 // is tried again for a moment before it counts as unreadable. On anything but
 // SETTINGS_READ the text is empty.
 SettingsReadResult ReadSettingsText(const WCHAR *path, SettingsText *text);
+// For tests: the wait between two tries on a held file, so that a test can
+// let the file go while the reader waits. A null member means Sleep. The
+// setter returns the seams it replaces.
+struct SettingsFileSeams {
+    void(WINAPI *sleep)(DWORD milliseconds);
+};
+SettingsFileSeams SetSettingsFileSeams(const SettingsFileSeams &seams);
 // The same for bytes already read.
 void DecodeSettingsText(const unsigned char *bytes, size_t count, SettingsText *text);
 void FreeSettingsText(SettingsText *text);

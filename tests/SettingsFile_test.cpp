@@ -168,3 +168,43 @@ TEST(SettingsFile, AFileHeldWithoutSharingIsUnreadableNotMissing)
     EXPECT_EQ(L"[SYSTEM]\r\nA=1\r\n", Whole(text));
     FreeSettingsText(&text);
 }
+
+namespace {
+
+// A file another program holds for a moment: it lets go once the reader has
+// waited this long in all.
+struct MomentaryHolder {
+    static HANDLE held;
+    static DWORD waited;
+    static const DWORD MOMENT = 200;
+    static void WINAPI Wait(DWORD milliseconds)
+    {
+        waited += milliseconds;
+        if (waited >= MOMENT && held != INVALID_HANDLE_VALUE) {
+            CloseHandle(held);
+            held = INVALID_HANDLE_VALUE;
+        }
+    }
+};
+HANDLE MomentaryHolder::held = INVALID_HANDLE_VALUE;
+DWORD MomentaryHolder::waited;
+
+} // namespace
+
+TEST(SettingsFile, AFileHeldForAMomentIsReadOnceItIsLetGo)
+{
+    TempFolder folder;
+    std::string path = folder / "busy.ini";
+    WriteBytes(path, "[SYSTEM]\r\nA=1\r\n");
+    MomentaryHolder::held = CreateFileA(path.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, MomentaryHolder::held);
+    MomentaryHolder::waited = 0;
+    SettingsFileSeams previous = SetSettingsFileSeams({ MomentaryHolder::Wait });
+    SettingsText text = { NULL, 0 };
+    EXPECT_EQ(SETTINGS_READ, ReadSettingsText(Widen(path).c_str(), &text));
+    SetSettingsFileSeams(previous);
+    EXPECT_EQ(L"[SYSTEM]\r\nA=1\r\n", Whole(text));
+    FreeSettingsText(&text);
+    if (MomentaryHolder::held != INVALID_HANDLE_VALUE)
+        CloseHandle(MomentaryHolder::held);
+}
