@@ -1,6 +1,7 @@
 #include "library/FolderScan.h"
 
 #include "library/FileKinds.h"
+#include "library/LibraryPath.h"
 #include "saver/SaverWindow.h"
 #include "saver/TextFile.h"
 
@@ -13,8 +14,8 @@ namespace {
 
 enum {
     LIBRARY_STEP = 1024,   // fileList's capacity is the next multiple above fileCount
-    FOLDER_LIMIT = 255,    // characters: the folder, "\*.*" and the terminator fill MAX_PATH
-    PATH_LIMIT = MAX_PATH - 1,
+    PATH_LIMIT = LIBRARY_PATH_LIMIT,
+    FOLDER_LIMIT = PATH_LIMIT - 2,   // characters: room for a backslash and a name below it
     // Each level below the top adds a backslash and at least one byte.
     MAX_DEPTH = FOLDER_LIMIT / 2 + 2
 };
@@ -49,7 +50,8 @@ struct FolderWalk {
     volatile LONG stop;   // set by the window's thread to end the walk early
     Bucket buckets[MAX_KIND_EXTENSIONS];
     PathFolder onPath[MAX_DEPTH];   // the folders being walked, top first
-    WCHAR path[MAX_PATH];           // the folder being walked, no trailing backslash
+    WCHAR path[PATH_LIMIT + 5];     // the folder being walked, no trailing backslash
+    WCHAR platformPath[PLATFORM_PATH_SIZE];   // path as the platform takes it (LibraryPath.h)
     unsigned char *start;           // TEXT_KIND: TEXT_LOOKAHEAD bytes for a file's start
 };
 
@@ -72,7 +74,8 @@ void TakeIdentity(FolderWalk *walk, int depth)
     WCHAR saved[2] = { end[0], end[1] };
     end[0] = L'\\';
     end[1] = 0;
-    HANDLE handle = CreateFileW(walk->path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    HANDLE handle = CreateFileW(PlatformPath(walk->path, walk->platformPath, PLATFORM_PATH_SIZE), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
     end[0] = saved[0];
     end[1] = saved[1];
@@ -147,7 +150,8 @@ bool LooksLikeText(FolderWalk *walk, const WCHAR *path, const WIN32_FIND_DATAW &
 {
     if (entry.nFileSizeHigh == 0 && entry.nFileSizeLow == 0)
         return true;
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    HANDLE file = CreateFileW(PlatformPath(path, walk->platformPath, PLATFORM_PATH_SIZE), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               NULL, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, NULL);
     if (file == INVALID_HANDLE_VALUE)
         return false;
@@ -218,7 +222,7 @@ void WalkFolder(FolderWalk *walk, size_t length, int depth, bool belowLink)
 
     WIN32_FIND_DATAW entry;
     memcpy(walk->path + length, L"\\*.*", 5 * sizeof(WCHAR));
-    HANDLE listing = FindFirstFileW(walk->path, &entry);
+    HANDLE listing = FindFirstFileW(PlatformPath(walk->path, walk->platformPath, PLATFORM_PATH_SIZE), &entry);
     walk->path[length] = 0;
     if (listing == INVALID_HANDLE_VALUE)
         return;

@@ -4,6 +4,7 @@
 // encoding, and drawing a line only converts what was stored when it was read.
 #include "saver/TextFile.h"
 #include "saver/SaverState.h"
+#include "library/LibraryPath.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -241,7 +242,9 @@ FILE *OpenTextFile(const WCHAR *path, TextDecoder *decoder)
 {
     memset(decoder, 0, sizeof *decoder);
     decoder->encoding = TEXT_CP932;
-    HANDLE handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    WCHAR platformPath[PLATFORM_PATH_SIZE];
+    HANDLE handle = CreateFileW(PlatformPath(path, platformPath, PLATFORM_PATH_SIZE), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     if (handle == INVALID_HANDLE_VALUE)
         return NULL;

@@ -310,11 +310,13 @@ TEST_F(FolderScan, LongPathsAreSkippedNotCut)
         {
             ASSERT_TRUE(CreateDirectoryW(Wide(path).c_str(), NULL)) << path.size();
         }
-        static void File(const std::string &path)
+        static void File(const std::string &path, const std::string &text = "")
         {
             HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, NULL);
             ASSERT_TRUE(file != INVALID_HANDLE_VALUE) << path.size();
+            DWORD written = 0;
+            WriteFile(file, text.data(), (DWORD)text.size(), &written, NULL);
             CloseHandle(file);
         }
         static void Remove(const std::string &path, bool folder)
@@ -325,34 +327,47 @@ TEST_F(FolderScan, LongPathsAreSkippedNotCut)
                 DeleteFileW(Wide(path).c_str());
         }
     };
+    // A folder setting of 260 characters, the most it holds, and one of
+    // 259 with a backslash after it; below the first, paths of up to 519
+    // characters are taken and longer ones skipped.
     ASSERT_LT(top.Path().size(), 200u);
-    const std::string f250 = top.Path() + "\\" + std::string(249 - top.Path().size(), 'd');
-    const std::string f255 = f250 + "\\y234";
-    const std::string f256 = f250 + "\\x2345";
-    ASSERT_EQ(250u, f250.size());
+    const std::string f260 = top.Path() + "\\" + std::string(259 - top.Path().size(), 'd');
+    const std::string f259 = top.Path() + "\\" + std::string(258 - top.Path().size(), 'e');
+    const std::string f511 = f260 + "\\" + std::string(250, 's');
+    ASSERT_EQ(260u, f260.size());
+    ASSERT_EQ(511u, f511.size());
     const struct {
         std::string path;
         bool folder;
     } made[] = {
-        { f250, true },  { f250 + "\\abcd.txt", false },  { f250 + "\\abcde.txt", false },
-        { f255, true },  { f255 + "\\a.c", false },        { f256, true },
-        { f256 + "\\.c", false },
+        { f260, true },  { f260 + "\\a.txt", false },
+        { f511, true },  { f511 + "\\abc.txt", false },  { f511 + "\\abcd.txt", false },
+        { f259, true },  { f259 + "\\b.c", false },
     };
     for (const auto &entry : made)
         entry.folder ? Long::Folder(entry.path) : Long::File(entry.path);
+    ASSERT_EQ(519u, (f511 + "\\abc.txt").size());
+    Long::File(f511 + "\\abc.txt", "the deepest line\r\n");
 
     const struct {
         std::string folder;
         Paths paths;
     } rows[] = {
-        /* 0 */ { f250, { f250 + "\\abcd.txt", f255 + "\\a.c" } },
-        /* 1 */ { f255 + "\\", { f255 + "\\a.c" } },
-        /* 2 */ { f256, {} },
-        /* 3 */ { f256 + "\\", {} },
-        /* 4 */ { f250 + std::string(10, '\\'), {} },
+        /* 0 */ { f260, { f260 + "\\a.txt", f511 + "\\abc.txt" } },
+        /* 1 */ { f259 + "\\", { f259 + "\\b.c" } },
     };
-    for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row)
+    for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
         EXPECT_EQ(rows[row].paths, Sorted(Build(rows[row].folder, 7, 1, 100))) << "row " << row;
+        EXPECT_EQ(rows[row].paths, Sorted(Build(rows[row].folder, 9, 1, 100))) << "row " << row << ", kind 9";
+    }
+    // And the reader opens what the walk found.
+    TextDecoder decoder;
+    FILE *file = OpenTextFile(Widen(f511 + "\\abc.txt").c_str(), &decoder);
+    ASSERT_TRUE(file != NULL);
+    char line[64] = "";
+    ReadTextLine(file, &decoder, line, sizeof line, 4);
+    fclose(file);
+    EXPECT_STREQ("the deepest line", line);
 
     for (size_t i = sizeof made / sizeof made[0]; i-- > 0;)
         Long::Remove(made[i].path, made[i].folder);

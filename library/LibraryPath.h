@@ -1,0 +1,27 @@
+// What a library path may be: how long, and the form in which the platform's
+// file functions take it. A folder setting holds up to 260 characters, so
+// the files below it have longer paths than the platform's own MAX_PATH;
+// those are handed over in their long form ("\\?\C:\...", "\\?\UNC\..."),
+// which the file functions take at any length.
+#ifndef TAVRELLE_LIBRARY_PATH_H
+#define TAVRELLE_LIBRARY_PATH_H
+
+#include <windows.h>
+#include <stddef.h>
+
+enum {
+    // Characters of the longest path the walk takes: a folder setting of
+    // 260 characters and as many again below it. Longer ones are skipped.
+    LIBRARY_PATH_LIMIT = 2 * MAX_PATH - 1,
+    // A buffer for PlatformPath: a long path with its prefix, "\*.*" and the
+    // terminator.
+    PLATFORM_PATH_SIZE = LIBRARY_PATH_LIMIT + 16
+};
+
+// path itself when it is shorter than MAX_PATH (or already in a long form,
+// or relative); otherwise its full long form, written into scratch of
+// capacity characters ("C:\a\..\b" is made "\\?\C:\b": the long form takes
+// no "..", ".", or "/"). path itself when the long form does not fit.
+const WCHAR *PlatformPath(const WCHAR *path, WCHAR *scratch, size_t capacity);
+
+#endif
