@@ -502,6 +502,22 @@ TEST_F(FolderScan, KindsEightAndNineTakeSourceAndEveryTextFile)
     EXPECT_EQ(Paths(taken.begin(), taken.begin() + 3), Relative(capped, top.Path()));
 }
 
+// A name such as nul.bin opens a device, not the file that lies under it:
+// kind 9, which reads a file whose name does not tell, passes such names over
+// unread (reading con.dat would wait on the console).
+TEST_F(FolderScan, KindNinePassesOverDeviceNamesUnread)
+{
+    const char *devices[] = { "nul.bin", "con.dat", "aux.log", "prn.x", "com1.xyz", "lpt1.dat", "NUL.2" };
+    // Only the long form makes and removes the files themselves.
+    auto onDisk = [&](const char *name) { return L"\\\\?\\" + Widen(top / name); };
+    for (const char *name : devices)
+        WriteWide(onDisk(name), "words\n");
+    WriteBytes(top / "plain.dat", "words\n");
+    EXPECT_EQ(Paths({ "plain.dat" }), Relative(Build(top.Path(), 9, 0, 100), top.Path()));
+    for (const char *name : devices)
+        DeleteFileW(onDisk(name).c_str());
+}
+
 // Names of any script are walked, ordered and read: those code page 932
 // cannot spell sort after the others.
 TEST_F(FolderScan, NamesOfAnyScriptAreFoundOrderedAndRead)
