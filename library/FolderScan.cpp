@@ -1,9 +1,8 @@
 #include "library/FolderScan.h"
 
 #include "library/FileKinds.h"
-#include "library/LibraryPath.h"
-#include "saver/SaverWindow.h"
-#include "saver/TextFile.h"
+#include "text/FilePath.h"
+#include "text/TextEncoding.h"
 
 #include <process.h>
 #include <stdlib.h>
@@ -14,7 +13,7 @@ namespace {
 
 enum {
     LIBRARY_STEP = 1024,   // fileList's capacity is the next multiple above fileCount
-    PATH_LIMIT = LIBRARY_PATH_LIMIT,
+    PATH_LIMIT = FILE_PATH_LIMIT,
     FOLDER_LIMIT = PATH_LIMIT - 2,   // characters: room for a backslash and a name below it
     // Each level below the top adds a backslash and at least one byte.
     MAX_DEPTH = FOLDER_LIMIT / 2 + 2
@@ -51,7 +50,7 @@ struct FolderWalk {
     Bucket buckets[MAX_KIND_EXTENSIONS];
     PathFolder onPath[MAX_DEPTH];   // the folders being walked, top first
     WCHAR path[PATH_LIMIT + 5];     // the folder being walked, no trailing backslash
-    WCHAR platformPath[PLATFORM_PATH_SIZE];   // path as the platform takes it (LibraryPath.h)
+    WCHAR platformPath[PLATFORM_PATH_SIZE];   // path as the platform takes it (text/FilePath.h)
     unsigned char *start;           // TEXT_KIND: TEXT_LOOKAHEAD bytes for a file's start
 };
 

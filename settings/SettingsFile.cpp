@@ -1,6 +1,6 @@
 #include "settings/SettingsFile.h"
 
-#include "saver/TextFile.h"
+#include "text/TextEncoding.h"
 
 #include <limits.h>
 #include <stdlib.h>

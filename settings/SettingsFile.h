@@ -7,7 +7,7 @@
 // with a byte-order mark, which the profile functions read and keep. A file
 // with a UTF-8 byte-order mark (as some editors save) is read as UTF-8, and
 // UTF-16 saved without its mark is known by its NULs, as the text reader
-// knows it (saver/TextFile.h).
+// knows it (text/TextEncoding.h).
 //
 // Names and values are found as the profile functions find them: lines
 // split at line feeds and at carriage returns and stripped of blanks;

@@ -3,7 +3,8 @@
 #include "library/LibraryOrder.h"
 #include "library/FolderScan.h"
 #include "saver/SaverWindow.h"
-#include "saver/TextFile.h"
+#include "text/TextEncoding.h"
+#include "text/TextFile.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

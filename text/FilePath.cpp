@@ -1,4 +1,4 @@
-#include "library/LibraryPath.h"
+#include "text/FilePath.h"
 
 #include <wchar.h>
 

@@ -1,11 +1,11 @@
 // Library paths as the platform's file functions take them at any length.
-#include "library/LibraryPath.h"
+#include "text/FilePath.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
-TEST(LibraryPath, LongPathsTakeTheirFullLongForm)
+TEST(FilePath, LongPathsTakeTheirFullLongForm)
 {
     const std::wstring a250(250, L'a'), b20(20, L'b');
     const struct {
