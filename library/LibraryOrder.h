@@ -36,4 +36,8 @@ void ShuffleLibrary();
 // ShuffleLibrary with the seed given, for a repeatable order.
 void ShuffleLibraryFrom(unsigned seed);
 
+// The order the settings ask for: ShuffleLibrary when displayOrder is 1,
+// SortLibrary for any other value.
+void OrderLibrary();
+
 #endif

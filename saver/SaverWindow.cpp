@@ -202,10 +202,7 @@ static void StartShow(SaverState *state)
         StaffRollStart();
         return;
     }
-    if (state->displayOrder == 1)
-        ShuffleLibrary();
-    else
-        SortLibrary();
+    OrderLibrary();
     // On failure fileState stays NeedFile and the first step moves on to entry 1.
     if (OpenCurrentFile())
         state->fileState = Reading;
