@@ -2,8 +2,7 @@
 
 #include "library/FileKinds.h"
 #include "library/IgnoreRules.h"
-#include "saver/SaverWindow.h"
-#include "saver/TextFile.h"
+#include "text/TextEncoding.h"
 
 #include <process.h>
 #include <stdlib.h>

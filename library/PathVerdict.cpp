@@ -4,6 +4,7 @@
 #include "library/FolderScan.h"
 #include "library/IgnoreRules.h"
 #include "library/LibraryOrder.h"
+#include "text/TextEncoding.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -13,7 +13,6 @@
 #include "library/LibraryOrder.h"
 #include "library/PathVerdict.h"
 #include "saver/SaverState.h"
-#include "saver/SaverWindow.h"
 #include "settings/SettingsPath.h"
 #include "settings/SettingsStore.h"
 

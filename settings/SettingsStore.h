@@ -46,9 +46,4 @@ struct SettingsStoreSeams {
 };
 SettingsStoreSeams SetSettingsStoreSeams(const SettingsStoreSeams &seams);
 
-// The built-in font's height on window's display: 32 points, as a LOGFONT height.
-int DefaultFontHeight(HWND window);
-// The built-in display font: italic "ＭＳ ゴシック" at 32 points, green, margin 8.
-void ApplyDefaultFont();
-
 #endif

@@ -1,0 +1,59 @@
+// Text encodings: the decision which encoding a file's bytes are in, and the
+// decoding of its characters, for the reader (text/TextFile.h), the library's
+// judgement of a file's start (library/FolderScan.h) and the slots' drawing.
+#ifndef TAVRELLE_TEXT_ENCODING_H
+#define TAVRELLE_TEXT_ENCODING_H
+
+#include <windows.h>
+#include <stdio.h>
+
+// TextDecoder.encoding. Lines of UTF-8 and UTF-16 files alike reach the ring
+// as UTF-8 bytes; lines of TEXT_CP932 and TEXT_ASCII files as the file's own
+// bytes. TEXT_ASCII is a file that has shown only ASCII so far: it reads as
+// code page 932 reads it until the first byte of 0x80 or above decides
+// between UTF-8 and code page 932 (or a Ctrl-Z does, which ends only code
+// page 932 text).
+enum { TEXT_CP932 = 0, TEXT_UTF8 = 1, TEXT_UTF16LE = 2, TEXT_UTF16BE = 3, TEXT_ASCII = 4 };
+
+enum {
+    TEXT_LOOKAHEAD = 65536,   // bytes that decide an encoding: the file's first, or from its first non-ASCII byte
+    END_OF_TEXT = -1          // from NextCharacter: nothing more can be read
+};
+
+// How the current file is decoded, and what a line read ahead of itself.
+// Both carried values are stored plus one, so a zeroed record carries nothing.
+struct TextDecoder {
+    int encoding;
+    int carried;       // a character the last line had no room for (or read after a CR): code point + 1
+    int pendingUnit;   // a byte (UTF-8) or code unit (UTF-16) that ended a faulty sequence: value + 1
+    int ended;         // a Ctrl-Z ended the code page 932 text
+};
+
+// Whether count bytes from a file's start are text: UTF-16 with its byte
+// order mark, or, with no NUL among them, code page 932 without a fault or
+// UTF-8 as ReadTextLine takes it (sound, or nearly all sound). fileGoesOn: the file holds more than these bytes, so a character
+// cut at their end is whole in the file.
+int ReadsAsText(const unsigned char *bytes, size_t count, int fileGoesOn);
+
+// The encoding of the file whose handle is at its start, from its first
+// TEXT_LOOKAHEAD bytes, and how many of them (a byte order mark) come before
+// the text. The handle is left wherever the reading left it.
+int DecideFileEncoding(HANDLE handle, size_t *textStart);
+
+// The next character of file in the decoder's encoding, or END_OF_TEXT: a
+// code point for UTF-8 and UTF-16 files (every faulty sequence U+FFFD), a
+// byte for TEXT_CP932 and TEXT_ASCII ones, which also end at a Ctrl-Z. A
+// TEXT_ASCII file decides its encoding here when a byte makes it. The caller
+// holds the stream's lock (_lock_file): the bytes are read without locking.
+int NextCharacter(FILE *file, TextDecoder *decoder);
+
+// Whether lines of the encoding reach the ring as the file's own bytes.
+int KeepsFileBytes(int encoding);
+
+// The UTF-8 bytes of a code point into bytes (room for 4); how many.
+int EncodeUtf8(int codePoint, char *bytes);
+// The code point of the UTF-8 character at p (one EncodeUtf8 stored, so
+// sound) and its byte count.
+int DecodeStoredUtf8(const char *p, int *count);
+
+#endif

@@ -1,0 +1,41 @@
+// Library files read line by line: code page 932 files as their own bytes,
+// UTF-8 and UTF-16 files decoded (text/TextEncoding.h) and stored in the ring
+// as UTF-8.
+#ifndef TAVRELLE_TEXT_FILE_H
+#define TAVRELLE_TEXT_FILE_H
+
+#include "text/TextEncoding.h"
+
+#include <windows.h>
+#include <stdio.h>
+
+enum {
+    LINE_BUFFER_SIZE = 4096   // one line of at most 4095 bytes and its terminator
+};
+
+// Opens a regular disk file for ReadTextLine and resets the decoder to the
+// encoding its first TEXT_LOOKAHEAD bytes show; a byte order mark is skipped.
+// NULL for anything that cannot be opened or is not a disk file (a device
+// such as nul.txt or com1.txt, a pipe): nothing is read from those.
+FILE *OpenTextFile(const WCHAR *path, TextDecoder *decoder);
+
+// One line into line (capacity bytes, a LINE_BUFFER_SIZE buffer in the
+// scroller): tabs expanded when they fit, one trailing CR or LF dropped, CR LF
+// read as LF. A code page 932 line is at most capacity - 1 bytes, cut where
+// they end, and a Ctrl-Z ends the file. Otherwise the line is UTF-8 of at most
+// capacity - 1 bytes, cut only between characters, with every faulty sequence
+// shown as U+FFFD and Ctrl-Z a character like any other. Returns 0, with the
+// line empty, when nothing could be read; ferror(file) then tells an error.
+int ReadTextLine(FILE *file, TextDecoder *decoder, char *line, int capacity, int tabLength);
+
+// Tabs of a code page 932 line expanded in place to stops every tabLength
+// bytes, when the result fits capacity with its terminator; returns 0 and
+// leaves the line as it was otherwise.
+int ExpandTabs(char *line, int capacity, int tabLength);
+
+// Columns a character takes at a tab stop: what it takes as code page 932
+// text (one byte one column), or, for characters that code page lacks, two in
+// the wide East Asian blocks and one elsewhere.
+int CharacterColumns(int codePoint);
+
+#endif
