@@ -22,12 +22,18 @@ void CopyText(WCHAR *out, const WCHAR *text, size_t length)
     out[length] = 0;
 }
 
-void TakeRule(PathVerdict *verdict, const RuleVerdict &rule)
+// The rule that decided about the path, left out or taken back in.
+void NoteRule(PathVerdict *verdict, const RuleVerdict &rule)
 {
-    verdict->reason = PATH_IGNORED;
     lstrcpynW(verdict->source, rule.list->source ? rule.list->source : L"", VERDICT_TEXT_SIZE);
     verdict->line = rule.rule->line;
     lstrcpynA(verdict->pattern, rule.rule->written, VERDICT_TEXT_SIZE);
+}
+
+void TakeRule(PathVerdict *verdict, const RuleVerdict &rule)
+{
+    verdict->reason = PATH_IGNORED;
+    NoteRule(verdict, rule);
 }
 
 // The text folder as the walk takes it: one trailing backslash dropped.
@@ -80,6 +86,8 @@ bool JudgeByRules(const WCHAR *path, size_t topLength, PathVerdict *verdict)
         } else if (bytes && ExcludedByRules(&stack, rel, relLength + bytes, !last, &rule)) {
             TakeRule(verdict, rule);
             shown = false;
+        } else if (bytes && last && rule.rule) {
+            NoteRule(verdict, rule);
         }
         length += 1 + nameLength;
         if (!shown)

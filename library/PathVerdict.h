@@ -30,9 +30,11 @@ struct PathVerdict {
     int count;                       // PATH_SHOWN, PATH_PAST_CAP: files in the library
     WCHAR path[VERDICT_TEXT_SIZE];   // the path asked about, made full
     WCHAR where[VERDICT_TEXT_SIZE];  // the folder or file a rule or a version-control folder concerns
-    WCHAR source[VERDICT_TEXT_SIZE]; // PATH_IGNORED: the rule file
-    int line;                        // PATH_IGNORED: of the rule, from 1
-    char pattern[VERDICT_TEXT_SIZE]; // PATH_IGNORED: the rule as written (UTF-8)
+    // The rule that left the path out (PATH_IGNORED) or, when line is above
+    // 0 for any other reason, the negation that took the path itself back in.
+    WCHAR source[VERDICT_TEXT_SIZE]; // the rule file
+    int line;                        // of the rule, from 1
+    char pattern[VERDICT_TEXT_SIZE]; // the rule as written (UTF-8)
 };
 
 // Judges path (full or relative to the current folder) by the record's

@@ -32,13 +32,14 @@ const WCHAR USAGE[] =
     L"usage: TavrelleFiles.exe [SETTINGS_FILE]\n"
     L"       TavrelleFiles.exe /why PATH [SETTINGS_FILE]\n";
 
-// text to a stream: wide to a console, UTF-8 to a file or a pipe.
+// text to a stream: wide to a console, UTF-8 to a file or a pipe. A console
+// is a character device too: a pipe never goes through the console's code page.
 void Write(DWORD stream, const WCHAR *text)
 {
     HANDLE handle = GetStdHandle(stream);
     DWORD mode, written;
     int length = (int)wcslen(text);
-    if (GetConsoleMode(handle, &mode)) {
+    if (GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode)) {
         WriteConsoleW(handle, text, (DWORD)length, &written, NULL);
         return;
     }
@@ -122,6 +123,8 @@ int Explain(const WCHAR *path)
     switch (v->reason) {
     case PATH_SHOWN:
         WriteLine(out, L"shown (kind %d, place %d of %d): %ls", kind, v->place, v->count, p);
+        if (v->line > 0)
+            WriteLine(out, L"  %ls:%d:%ls\t%ls", v->source, v->line, pattern, p);
         break;
     case PATH_NO_FOLDER:
         WriteLine(out, L"left out: no text folder is set: %ls", p);
