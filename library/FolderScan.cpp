@@ -256,35 +256,52 @@ void AddFile(FolderWalk *walk, size_t length, int depth, const WCHAR *name, size
 }
 
 void WalkFolder(FolderWalk *walk, size_t length, int depth, bool belowLink);
+void WalkFolderAsListed(FolderWalk *walk, size_t length, int depth, bool belowLink);
+void WalkListedFolder(FolderWalk *walk, size_t length, int depth, bool belowLink);
 
-void HandleEntry(FolderWalk *walk, size_t length, int depth, bool belowLink, const FolderListing &listing,
-                 const ListedEntry &entry)
+void HandleEntry(FolderWalk *walk, size_t length, int depth, bool belowLink, const WCHAR *name,
+                 size_t nameLength, DWORD attributes, bool empty)
 {
-    const WCHAR *name = listing.names + entry.name;
-    size_t nameLength = entry.nameLength;
     if (length + 1 + nameLength > PATH_LIMIT)
         return;
-    if (walk->rules && IsVersionControlName(name))
+    bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (walk->rules && IsVersionControlEntry(name, folder))
         return;
-    if (!(entry.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        AddFile(walk, length, depth, name, nameLength, entry.empty);
+    if (!folder) {
+        AddFile(walk, length, depth, name, nameLength, empty);
         return;
     }
     if (walk->descend != 1)
         return;
     if (walk->rules) {
         // A folder the rules leave out is not entered: nothing below it can be taken back in.
-        if (LeftOutByRules(walk, depth, name, true))
-            return;
         size_t relLength = RelPath(walk, depth, name);
+        if (!relLength || ExcludedByRules(&walk->ruleStack, walk->rel, relLength, true, NULL))
+            return;
         walk->rel[relLength] = '/';
         walk->onPath[depth + 1].relLength = relLength + 1;
     }
     walk->path[length] = L'\\';
     memcpy(walk->path + length + 1, name, (nameLength + 1) * sizeof(WCHAR));
-    bool link = (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     WalkFolder(walk, length + 1 + nameLength, depth + 1, belowLink || link);
     walk->path[length] = 0;
+}
+
+// The length of a listed name but "." and "..", or 0 for those and for a
+// name without its terminator.
+size_t ListedNameLength(const WIN32_FIND_DATAW &entry)
+{
+    const WCHAR *name = entry.cFileName;
+    if (name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0)))
+        return 0;
+    const WCHAR *end = wmemchr(name, 0, sizeof entry.cFileName / sizeof entry.cFileName[0]);
+    return end ? (size_t)(end - name) : 0;
+}
+
+bool IsEmptyFile(const WIN32_FIND_DATAW &entry)
+{
+    return entry.nFileSizeHigh == 0 && entry.nFileSizeLow == 0;
 }
 
 void AddListed(FolderListing *listing, const WIN32_FIND_DATAW &entry, size_t nameLength)
@@ -301,7 +318,7 @@ void AddListed(FolderListing *listing, const WIN32_FIND_DATAW &entry, size_t nam
     listed.name = listing->used;
     listed.nameLength = nameLength;
     listed.attributes = entry.dwFileAttributes;
-    listed.empty = entry.nFileSizeHigh == 0 && entry.nFileSizeLow == 0;
+    listed.empty = IsEmptyFile(entry);
     memcpy(listing->names + listing->used, entry.cFileName, (nameLength + 1) * sizeof(WCHAR));
     listing->used += nameLength + 1;
     bool folder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -309,8 +326,8 @@ void AddListed(FolderListing *listing, const WIN32_FIND_DATAW &entry, size_t nam
     listing->dotGit |= _wcsicmp(entry.cFileName, L".git") == 0;
 }
 
-// The folder's entries but "." and "..", in the platform's order; false
-// when it cannot be listed.
+// The folder's entries but "." and "..", in the platform's order, for a
+// walk by the rules; false when it cannot be listed.
 bool ListFolder(FolderWalk *walk, size_t length, FolderListing *listing)
 {
     listing->count = 0;
@@ -324,15 +341,52 @@ bool ListFolder(FolderWalk *walk, size_t length, FolderListing *listing)
     if (handle == INVALID_HANDLE_VALUE)
         return false;
     do {
-        const WCHAR *name = entry.cFileName;
-        if (name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0)))
-            continue;
-        const WCHAR *end = wmemchr(name, 0, sizeof entry.cFileName / sizeof entry.cFileName[0]);
-        if (end)
-            AddListed(listing, entry, (size_t)(end - name));
+        if (InterlockedCompareExchange(&walk->stop, 0, 0) != 0)
+            break;
+        if (size_t nameLength = ListedNameLength(entry))
+            AddListed(listing, entry, nameLength);
     } while (FindNextFileW(handle, &entry));
     FindClose(handle);
     return true;
+}
+
+// Each entry as the platform lists it, so that a walk that fills its room
+// lists no further.
+void WalkFolderAsListed(FolderWalk *walk, size_t length, int depth, bool belowLink)
+{
+    WIN32_FIND_DATAW entry;
+    memcpy(walk->path + length, L"\\*.*", 5 * sizeof(WCHAR));
+    HANDLE listing = FindFirstFileW(walk->path, &entry);
+    walk->path[length] = 0;
+    if (listing == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (WalkComplete(walk))
+            break;
+        if (size_t nameLength = ListedNameLength(entry))
+            HandleEntry(walk, length, depth, belowLink, entry.cFileName, nameLength, entry.dwFileAttributes,
+                        IsEmptyFile(entry));
+    } while (FindNextFileW(listing, &entry));
+    FindClose(listing);
+}
+
+// The whole listing first: the folder's rule file and its ".git" decide
+// about every entry, wherever the platform lists them.
+void WalkListedFolder(FolderWalk *walk, size_t length, int depth, bool belowLink)
+{
+    FolderListing *listing = &walk->listings[depth];
+    if (!ListFolder(walk, length, listing))
+        return;
+    // The top of a walk outside any repository is a root for the user's global file.
+    bool root = depth == 0 ? !walk->insideRepository : listing->dotGit && IsRepositoryRoot(walk->path);
+    RuleMark mark = EnterRuleFolder(&walk->ruleStack, walk->path, walk->onPath[depth].relLength, root,
+                                    listing->ruleFile);
+    for (int i = 0; i < listing->count && !WalkComplete(walk); ++i) {
+        const ListedEntry &entry = listing->entries[i];
+        HandleEntry(walk, length, depth, belowLink, listing->names + entry.name, entry.nameLength,
+                    entry.attributes, entry.empty);
+    }
+    LeaveRuleFolder(&walk->ruleStack, mark);
 }
 
 // Without a link on the walk path the walk only descends the real tree, where
@@ -347,19 +401,10 @@ void WalkFolder(FolderWalk *walk, size_t length, int depth, bool belowLink)
     if (belowLink && RevisitsAncestor(walk, depth))
         return;
 
-    FolderListing *listing = &walk->listings[depth];
-    if (!ListFolder(walk, length, listing))
-        return;
-    RuleMark mark = { 0, 0 };
-    if (walk->rules) {
-        // The top of a walk outside any repository is a root for the user's global file.
-        bool root = depth == 0 ? !walk->insideRepository : listing->dotGit && IsRepositoryRoot(walk->path);
-        mark = EnterRuleFolder(&walk->ruleStack, walk->path, folder->relLength, root, listing->ruleFile);
-    }
-    for (int i = 0; i < listing->count && !WalkComplete(walk); ++i)
-        HandleEntry(walk, length, depth, belowLink, *listing, listing->entries[i]);
     if (walk->rules)
-        LeaveRuleFolder(&walk->ruleStack, mark);
+        WalkListedFolder(walk, length, depth, belowLink);
+    else
+        WalkFolderAsListed(walk, length, depth, belowLink);
 }
 
 // What a walk holds besides its buckets.

@@ -17,7 +17,7 @@
 // tree, is as likely as any other to be among the maxSearchFiles kept, the
 // whole tree being walked once; by name the first files of the walk are kept.
 // Kinds SOURCE_KIND and TEXT_KIND take the user's own files: they pass over
-// version-control folders (IsVersionControlName), what git's ignore rules
+// version-control folders (IsVersionControlEntry), what git's ignore rules
 // leave out (library/IgnoreRules.h; a folder left out is not entered) and
 // generated files (IsGeneratedName).
 void BuildLibrary();

@@ -721,12 +721,12 @@ bool GlobalRuleFile(WCHAR *path, size_t capacity)
     return true;
 }
 
-bool IsVersionControlName(const WCHAR *name)
+bool IsVersionControlEntry(const WCHAR *name, bool folder)
 {
     static const WCHAR *const names[] = { L".git", L".hg", L".svn", L".bzr", L"_darcs", L"CVS" };
     for (const WCHAR *known : names) {
         if (_wcsicmp(known, name) == 0)
-            return true;
+            return folder || known == names[0];
     }
     return false;
 }
@@ -752,7 +752,7 @@ bool EnterRulesAbove(RuleStack *stack, const WCHAR *top, char *rel, size_t capac
         size_t bytes = RuleName(name, rel + where->relLength, capacity - where->relLength - 1);
         if (nameLength == 0 || bytes == 0)
             return true;
-        bool versionControl = IsVersionControlName(name);
+        bool versionControl = IsVersionControlEntry(name, true);
         if (versionControl || ExcludedByRules(stack, rel, where->relLength + bytes, true, &where->verdict)) {
             if (versionControl)
                 where->verdict.list = NULL, where->verdict.rule = NULL;

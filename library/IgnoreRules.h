@@ -116,10 +116,10 @@ bool IsRepositoryRoot(const WCHAR *folder);
 // (capacity characters); false when there is none.
 bool FindRepositoryRoot(const WCHAR *folder, WCHAR *root, size_t capacity);
 
-// Names a version-control system keeps its data under (".git", ".hg",
-// ".svn", ".bzr", "_darcs", "CVS"): a walk of the user's own files passes
-// over them, whether a folder or, as ".git" in a linked worktree, a file.
-bool IsVersionControlName(const WCHAR *name);
+// Whether an entry is where a version-control system keeps its data: a
+// folder ".git", ".hg", ".svn", ".bzr", "_darcs" or "CVS", or the file
+// ".git" of a linked worktree. A walk of the user's own files passes over it.
+bool IsVersionControlEntry(const WCHAR *name, bool folder);
 
 // Where a walk's top folder stands among the repositories.
 struct WalkTop {

@@ -80,7 +80,7 @@ bool JudgeByRules(const WCHAR *path, size_t topLength, PathVerdict *verdict)
         CopyText(part, name, nameLength);
         size_t bytes = RuleName(part, rel + relLength, REL_SIZE - relLength - 1);
         RuleVerdict rule;
-        if (IsVersionControlName(part)) {
+        if (IsVersionControlEntry(part, !last)) {
             verdict->reason = PATH_VERSION_CONTROL;
             shown = false;
         } else if (bytes && ExcludedByRules(&stack, rel, relLength + bytes, !last, &rule)) {
@@ -147,10 +147,9 @@ void FindInLibrary(SaverState *state, PathVerdict *verdict)
 
 } // namespace
 
-void JudgeLibraryPath(const WCHAR *path, PathVerdict *verdict)
+void JudgeLibraryPath(SaverState *state, const WCHAR *path, PathVerdict *verdict)
 {
     memset(verdict, 0, sizeof *verdict);
-    SaverState *state = GetSaverState();
     DWORD full = GetFullPathNameW(path, VERDICT_TEXT_SIZE, verdict->path, NULL);
     if (full == 0 || full >= VERDICT_TEXT_SIZE)
         lstrcpynW(verdict->path, path, VERDICT_TEXT_SIZE);

@@ -37,9 +37,9 @@ struct PathVerdict {
     char pattern[VERDICT_TEXT_SIZE]; // the rule as written (UTF-8)
 };
 
-// Judges path (full or relative to the current folder) by the record's
-// settings, building and ordering the library as the saver does (so the
-// record's library is replaced), into *verdict.
-void JudgeLibraryPath(const WCHAR *path, PathVerdict *verdict);
+// Judges path (full or relative to the current folder) by the settings in
+// state, which must be the saver's record: the library is built and ordered
+// in it as the saver does, replacing the one it held.
+void JudgeLibraryPath(SaverState *state, const WCHAR *path, PathVerdict *verdict);
 
 #endif

@@ -109,12 +109,11 @@ int ListLibrary()
 
 // One line for the verdict; a rule as "git check-ignore -v" gives it on a
 // second: SOURCE:LINE:PATTERN, a tab and the path the rule matched.
-int Explain(const WCHAR *path)
+int Explain(SaverState *state, const WCHAR *path)
 {
-    const SaverState *state = GetSaverState();
     int kind = state->fileKind;
     PathVerdict *v = (PathVerdict *)calloc(1, sizeof(PathVerdict));
-    JudgeLibraryPath(path, v);
+    JudgeLibraryPath(state, path, v);
     WCHAR pattern[VERDICT_TEXT_SIZE];
     if (!MultiByteToWideChar(CP_UTF8, 0, v->pattern, -1, pattern, VERDICT_TEXT_SIZE))
         pattern[0] = 0;
@@ -202,7 +201,7 @@ int Run(int count, WCHAR **arguments)
     } else if (!LoadSaverSettings()) {
         return Fail(L"TavrelleFiles: the saver's settings file cannot be read%ls", L"");
     }
-    return why ? Explain(arguments[2]) : ListLibrary();
+    return why ? Explain(GetSaverState(), arguments[2]) : ListLibrary();
 }
 
 } // namespace
