@@ -49,9 +49,9 @@ struct ListedEntry {
     bool empty;   // a file of no bytes
 };
 
-// A folder's entries, listed whole before any is handled, so that its rule
-// file and its ".git" are known before the first entry is judged; one per
-// depth, kept for the walk's length.
+// A folder's entries in a walk by the rules, listed whole before any is
+// handled, so that its rule file and its ".git" are known before the first
+// entry is judged; one per depth, kept for the walk's length.
 struct FolderListing {
     ListedEntry *entries;
     int count;
@@ -200,8 +200,8 @@ unsigned long long NextDraw(FolderWalk *walk)
     return z ^ (z >> 31);
 }
 
-// The n-th file taken stays with the chance room / n, in the place of one
-// kept before, each as likely (Vitter's algorithm R).
+// A reservoir sample: the n-th file taken stays with the chance room / n, in
+// the place of one kept before, each as likely.
 void SampleFile(FolderWalk *walk, size_t length)
 {
     Bucket *kept = &walk->buckets[0];
