@@ -26,6 +26,7 @@ enum {
 struct PathFolder {
     size_t length;   // of path while this folder is walked
     size_t relLength;   // of rel, its "/" included, while this folder is walked
+    bool trackedOnly;   // the rules leave this folder out: only what the index tracks counts below it
     int identity;    // IDENTITY_*
     DWORD volume;
     DWORD indexHigh;
@@ -227,10 +228,18 @@ size_t RelPath(FolderWalk *walk, int depth, const WCHAR *name)
     return bytes ? base + bytes : 0;
 }
 
-bool LeftOutByRules(FolderWalk *walk, int depth, const WCHAR *name, bool folder)
+// Whether the rules leave name out of the folder at depth, a file or folder
+// the repository tracks (or a folder holding one) excepted; *excluded tells
+// whether the rules alone would. rel then holds its relative path.
+bool LeftOutByRules(FolderWalk *walk, int depth, const WCHAR *name, bool folder, bool *excluded,
+                    size_t *relLength)
 {
-    size_t length = RelPath(walk, depth, name);
-    return !length || ExcludedByRules(&walk->ruleStack, walk->rel, length, folder, NULL);
+    size_t length = *relLength = RelPath(walk, depth, name);
+    if (!length)
+        return true;
+    *excluded = walk->onPath[depth].trackedOnly ||
+                ExcludedByRules(&walk->ruleStack, walk->rel, length, folder, NULL);
+    return *excluded && !TrackedByRepository(&walk->ruleStack, walk->rel, length, folder);
 }
 
 void AddFile(FolderWalk *walk, size_t length, int depth, const WCHAR *name, size_t nameLength, bool empty)
@@ -238,7 +247,9 @@ void AddFile(FolderWalk *walk, size_t length, int depth, const WCHAR *name, size
     int bucket = KindListOf(&walk->filter, name);
     if (bucket < 0 || (!walk->sample && PathsThrough(walk, bucket) >= walk->room))
         return;
-    if (walk->rules && (IsGeneratedName(name) || LeftOutByRules(walk, depth, name, false)))
+    bool excluded = false;
+    size_t relLength = 0;
+    if (walk->rules && (IsGeneratedName(name) || LeftOutByRules(walk, depth, name, false, &excluded, &relLength)))
         return;
     walk->path[length] = L'\\';
     memcpy(walk->path + length + 1, name, (nameLength + 1) * sizeof(WCHAR));
@@ -274,12 +285,15 @@ void HandleEntry(FolderWalk *walk, size_t length, int depth, bool belowLink, con
     if (walk->descend != 1)
         return;
     if (walk->rules) {
-        // A folder the rules leave out is not entered: nothing below it can be taken back in.
-        size_t relLength = RelPath(walk, depth, name);
-        if (!relLength || ExcludedByRules(&walk->ruleStack, walk->rel, relLength, true, NULL))
+        // A folder the rules leave out is not entered, unless the index
+        // tracks files in it: no rule can take anything below it back in.
+        bool excluded = false;
+        size_t relLength = 0;
+        if (LeftOutByRules(walk, depth, name, true, &excluded, &relLength))
             return;
         walk->rel[relLength] = '/';
         walk->onPath[depth + 1].relLength = relLength + 1;
+        walk->onPath[depth + 1].trackedOnly = excluded;
     }
     walk->path[length] = L'\\';
     memcpy(walk->path + length + 1, name, (nameLength + 1) * sizeof(WCHAR));
@@ -321,9 +335,11 @@ void AddListed(FolderListing *listing, const WIN32_FIND_DATAW &entry, size_t nam
     listed.empty = IsEmptyFile(entry);
     memcpy(listing->names + listing->used, entry.cFileName, (nameLength + 1) * sizeof(WCHAR));
     listing->used += nameLength + 1;
-    bool folder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    listing->ruleFile |= !folder && _wcsicmp(entry.cFileName, L".gitignore") == 0;
-    listing->dotGit |= _wcsicmp(entry.cFileName, L".git") == 0;
+    if (entry.cFileName[0] == L'.') {
+        bool folder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        listing->ruleFile |= !folder && _wcsicmp(entry.cFileName, L".gitignore") == 0;
+        listing->dotGit |= _wcsicmp(entry.cFileName, L".git") == 0;
+    }
 }
 
 // The folder's entries but "." and "..", in the platform's order, for a
@@ -377,10 +393,12 @@ void WalkListedFolder(FolderWalk *walk, size_t length, int depth, bool belowLink
     FolderListing *listing = &walk->listings[depth];
     if (!ListFolder(walk, length, listing))
         return;
-    // The top of a walk outside any repository is a root for the user's global file.
+    // The top of a walk outside any repository is a root for the user's
+    // global file; in a folder left out no rule counts.
     bool root = depth == 0 ? !walk->insideRepository : listing->dotGit && IsRepositoryRoot(walk->path);
-    RuleMark mark = EnterRuleFolder(&walk->ruleStack, walk->path, walk->onPath[depth].relLength, root,
-                                    listing->ruleFile);
+    bool trackedOnly = walk->onPath[depth].trackedOnly;
+    RuleMark mark = EnterRuleFolder(&walk->ruleStack, walk->path, walk->onPath[depth].relLength,
+                                    root && !trackedOnly, listing->ruleFile && !trackedOnly);
     for (int i = 0; i < listing->count && !WalkComplete(walk); ++i) {
         const ListedEntry &entry = listing->entries[i];
         HandleEntry(walk, length, depth, belowLink, listing->names + entry.name, entry.nameLength,
@@ -448,7 +466,8 @@ void DiscardWalk(FolderWalk *walk)
 }
 
 // The rules in force at the top folder: the user's global file, and those
-// of the repository around the top. False when they leave the top out.
+// of the repository around the top. False when they leave the top out and
+// its repository tracks nothing in it.
 bool PrepareRules(FolderWalk *walk)
 {
     WCHAR path[2 * MAX_PATH];
@@ -458,7 +477,8 @@ bool PrepareRules(FolderWalk *walk)
     bool shown = EnterRulesAbove(&walk->ruleStack, walk->path, walk->rel, REL_SIZE, &top);
     walk->insideRepository = top.insideRepository;
     walk->onPath[0].relLength = top.relLength;
-    return shown;
+    walk->onPath[0].trackedOnly = !shown;
+    return shown || (top.relLength > 0 && TrackedByRepository(&walk->ruleStack, walk->rel, top.relLength - 1, true));
 }
 
 void RunWalk(FolderWalk *walk)

@@ -399,11 +399,12 @@ bool ReadPathFile(const WCHAR *file, const char *prefix, const WCHAR *folder, WC
     return JoinPath(out, capacity, folder, wide);
 }
 
-// The repository's own rules: info/exclude of its common folder (a linked
-// worktree's ".git" file names a folder whose "commondir" leads there).
-bool ReadRepositoryRules(const WCHAR *root, RuleList *list)
+// The repository's folder (".git", or the one a linked worktree's ".git"
+// file names) and its common folder (where that folder's "commondir"
+// leads, else itself), LONG_PATH characters each.
+bool RepositoryFolders(const WCHAR *root, WCHAR *gitDir, WCHAR *common)
 {
-    WCHAR dotGit[LONG_PATH], gitDir[LONG_PATH], common[LONG_PATH], path[LONG_PATH];
+    WCHAR dotGit[LONG_PATH], path[LONG_PATH];
     if (!JoinPath(dotGit, LONG_PATH, root, L".git"))
         return false;
     DWORD attributes = GetFileAttributesW(dotGit);
@@ -415,7 +416,30 @@ bool ReadRepositoryRules(const WCHAR *root, RuleList *list)
         return false;
     if (!JoinPath(path, LONG_PATH, gitDir, L"commondir") || !ReadPathFile(path, "", gitDir, common, LONG_PATH))
         wcscpy(common, gitDir);
-    return JoinPath(path, LONG_PATH, common, L"info\\exclude") && ReadRuleFile(path, list);
+    return true;
+}
+
+// The repository's own rules: info/exclude of its common folder.
+bool ReadRepositoryRules(const WCHAR *root, RuleList *list)
+{
+    WCHAR gitDir[LONG_PATH], common[LONG_PATH], path[LONG_PATH];
+    return RepositoryFolders(root, gitDir, common) && JoinPath(path, LONG_PATH, common, L"info\\exclude") &&
+           ReadRuleFile(path, list);
+}
+
+// The root's index, of its own folder (a linked worktree has one of its own).
+void PushRepository(RuleStack *stack, const WCHAR *root, size_t base)
+{
+    if (stack->repositoryCount == stack->repositoryCapacity) {
+        stack->repositoryCapacity = stack->repositoryCapacity ? stack->repositoryCapacity * 2 : 4;
+        stack->repositories = (RuleRepository *)realloc(stack->repositories,
+                                                        (size_t)stack->repositoryCapacity * sizeof(RuleRepository));
+    }
+    RuleRepository &repository = stack->repositories[stack->repositoryCount++];
+    repository.base = base;
+    WCHAR gitDir[LONG_PATH], common[LONG_PATH], path[LONG_PATH];
+    repository.hasIndex = RepositoryFolders(root, gitDir, common) && JoinPath(path, LONG_PATH, gitDir, L"index") &&
+                          ReadTrackedPaths(path, &repository.tracked);
 }
 
 void PushScope(RuleStack *stack, const RuleList *list, size_t base, bool owned)
@@ -588,17 +612,21 @@ void InitRuleStack(RuleStack *stack, const RuleList *global)
 
 void FreeRuleStack(RuleStack *stack)
 {
-    RuleMark none = { 0, 0 };
+    RuleMark none = { 0, 0, 0 };
     LeaveRuleFolder(stack, none);
     free(stack->scopes);
+    free(stack->repositories);
     stack->scopes = NULL;
+    stack->repositories = NULL;
     stack->capacity = 0;
+    stack->repositoryCapacity = 0;
 }
 
 RuleMark EnterRuleFolder(RuleStack *stack, const WCHAR *folder, size_t base, bool repositoryRoot, bool ruleFile)
 {
-    RuleMark mark = { stack->count, stack->floor };
+    RuleMark mark = { stack->count, stack->floor, stack->repositoryCount };
     if (repositoryRoot) {
+        PushRepository(stack, folder, base);
         stack->floor = stack->count;
         if (stack->global)
             PushScope(stack, stack->global, base, false);
@@ -624,6 +652,24 @@ void LeaveRuleFolder(RuleStack *stack, RuleMark mark)
         }
     }
     stack->floor = mark.floor;
+    while (stack->repositoryCount > mark.repositoryCount) {
+        RuleRepository &repository = stack->repositories[--stack->repositoryCount];
+        if (repository.hasIndex)
+            FreeTrackedPaths(&repository.tracked);
+    }
+}
+
+bool TrackedByRepository(const RuleStack *stack, const char *path, size_t length, bool folder)
+{
+    if (stack->repositoryCount == 0)
+        return false;
+    const RuleRepository &repository = stack->repositories[stack->repositoryCount - 1];
+    if (!repository.hasIndex || repository.base >= length)
+        return false;
+    const char *inside = path + repository.base;
+    size_t insideLength = length - repository.base;
+    return folder ? HoldsTrackedPaths(&repository.tracked, inside, insideLength)
+                  : IsTrackedPath(&repository.tracked, inside, insideLength);
 }
 
 bool ExcludedByRules(const RuleStack *stack, const char *path, size_t length, bool folder, RuleVerdict *verdict)
@@ -724,6 +770,8 @@ bool GlobalRuleFile(WCHAR *path, size_t capacity)
 bool IsVersionControlEntry(const WCHAR *name, bool folder)
 {
     static const WCHAR *const names[] = { L".git", L".hg", L".svn", L".bzr", L"_darcs", L"CVS" };
+    if (name[0] != L'.' && name[0] != L'_' && name[0] != L'C' && name[0] != L'c')
+        return false;   // most names, at once
     for (const WCHAR *known : names) {
         if (_wcsicmp(known, name) == 0)
             return folder || known == names[0];
@@ -742,35 +790,38 @@ bool EnterRulesAbove(RuleStack *stack, const WCHAR *top, char *rel, size_t capac
     EnterRuleFolder(stack, folder, 0, true, true);
     size_t length = wcslen(folder);
     const WCHAR *rest = top + length + 1;
-    for (;;) {
+    while (*rest) {
         size_t nameLength = wcscspn(rest, L"\\/");
         WCHAR name[MAX_PATH];
         if (nameLength >= MAX_PATH || length + 1 + nameLength >= LONG_PATH)
-            return true;
+            break;
         memcpy(name, rest, nameLength * sizeof(WCHAR));
         name[nameLength] = 0;
-        size_t bytes = RuleName(name, rel + where->relLength, capacity - where->relLength - 1);
-        if (nameLength == 0 || bytes == 0)
-            return true;
-        bool versionControl = IsVersionControlEntry(name, true);
-        if (versionControl || ExcludedByRules(stack, rel, where->relLength + bytes, true, &where->verdict)) {
-            if (versionControl)
-                where->verdict.list = NULL, where->verdict.rule = NULL;
-            where->excluded = true;
-            where->relLength += bytes;
-            return false;
+        size_t bytes = nameLength ? RuleName(name, rel + where->relLength, capacity - where->relLength - 1) : 0;
+        if (bytes == 0)
+            break;
+        // Below a folder left out no rule counts: the path is only made whole.
+        if (!where->excluded) {
+            bool versionControl = IsVersionControlEntry(name, true);
+            if (versionControl || ExcludedByRules(stack, rel, where->relLength + bytes, true, &where->verdict)) {
+                if (versionControl)
+                    where->verdict.list = NULL, where->verdict.rule = NULL;
+                where->excluded = true;
+                where->excludedLength = where->relLength + bytes;
+            }
         }
         where->relLength += bytes;
         rel[where->relLength++] = '/';
         rel[where->relLength] = 0;
-        if (!rest[nameLength])
-            return true;
+        rest += nameLength + (rest[nameLength] ? 1 : 0);
+        if (!*rest || where->excluded)
+            continue;
         folder[length] = L'\\';
         memcpy(folder + length + 1, name, (nameLength + 1) * sizeof(WCHAR));
         length += 1 + nameLength;
         EnterRuleFolder(stack, folder, where->relLength, false, true);
-        rest += nameLength + 1;
     }
+    return !where->excluded;
 }
 
 size_t RuleName(const WCHAR *name, char *out, size_t capacity)

@@ -7,6 +7,8 @@
 #ifndef TAVRELLE_IGNORE_RULES_H
 #define TAVRELLE_IGNORE_RULES_H
 
+#include "library/GitIndex.h"
+
 #include <windows.h>
 #include <stddef.h>
 
@@ -72,12 +74,21 @@ struct RuleScope {
     size_t base;    // bytes of the walk's relative path that name the list's folder
     bool owned;     // the stack frees the list when the scope goes
 };
+// A repository's root on the walk and what its index tracks.
+struct RuleRepository {
+    size_t base;            // bytes of the walk's relative path that name the root
+    bool hasIndex;
+    TrackedPaths tracked;
+};
 struct RuleStack {
     RuleScope *scopes;
     int count;
     int capacity;
     int floor;
     const RuleList *global;   // the user's global file, read once for a walk; may be NULL
+    RuleRepository *repositories;   // the roots entered, the innermost last
+    int repositoryCount;
+    int repositoryCapacity;
 };
 
 // What decided about a path: the rule and its list (NULL rule: no rule).
@@ -93,12 +104,14 @@ void FreeRuleStack(RuleStack *stack);
 struct RuleMark {
     int count;
     int floor;
+    int repositoryCount;
 };
 
 // Puts in force the rules of folder (its full path; base bytes of the walk's
 // relative path name it, "/" included): when repositoryRoot, the global
-// file and the repository's info/exclude first, above a floor; then, when
-// ruleFile, its .gitignore. Each file is read here, once.
+// file and the repository's info/exclude first, above a floor, and the
+// paths its index tracks; then, when ruleFile, its .gitignore. Each file is
+// read here, once.
 RuleMark EnterRuleFolder(RuleStack *stack, const WCHAR *folder, size_t base, bool repositoryRoot,
                          bool ruleFile);
 void LeaveRuleFolder(RuleStack *stack, RuleMark mark);
@@ -108,6 +121,12 @@ void LeaveRuleFolder(RuleStack *stack, RuleMark mark);
 // gets the rule that decided.
 bool ExcludedByRules(const RuleStack *stack, const char *path, size_t length, bool folder,
                      RuleVerdict *verdict);
+
+// Whether the innermost repository entered tracks path (relative, length
+// bytes) or, for a folder, some file inside it: git lists a tracked file
+// whatever its rules say, so the walk takes it and enters a folder left out
+// that holds one, for its tracked files alone.
+bool TrackedByRepository(const RuleStack *stack, const char *path, size_t length, bool folder);
 
 // Whether folder (a full path) holds a ".git" that makes it a repository's
 // root: a folder, or a file whose first line is "gitdir: ...".
@@ -126,6 +145,7 @@ struct WalkTop {
     bool insideRepository;   // a repository's root lies above the top folder
     bool excluded;           // the top folder lies in, or is, a folder its repository leaves out
     RuleVerdict verdict;     // the rule that left it out; NULL rule: a version-control folder
+    size_t excludedLength;   // bytes of rel that name the folder left out
     size_t relLength;        // bytes of rel: the top's path from the repository's root, "/" included
 };
 
@@ -135,7 +155,8 @@ struct WalkTop {
 // top's relative path into rel (capacity bytes). top's own rules are the
 // caller's to enter: EnterRuleFolder(stack, top, relLength,
 // !insideRepository, ...), the top of a walk outside any repository being
-// taken as a root. False when top is left out (*where says why).
+// taken as a root. False when top is left out (*where says why; rel is
+// whole still, for TrackedByRepository).
 bool EnterRulesAbove(RuleStack *stack, const WCHAR *top, char *rel, size_t capacity, WalkTop *where);
 
 // The user's global rule file: core.excludesFile of %USERPROFILE%\.gitconfig

@@ -47,7 +47,8 @@ size_t TopLength(const WCHAR *folder)
 
 // The rules' judgement of every folder from the repository's root down to
 // the path and of the path itself, as the walk makes it; false with the
-// verdict filled when one of them is left out.
+// verdict filled when one of them is left out. Below a folder left out only
+// what the repository tracks counts, and the verdict keeps that folder's rule.
 bool JudgeByRules(const WCHAR *path, size_t topLength, PathVerdict *verdict)
 {
     RuleList global;
@@ -59,18 +60,19 @@ bool JudgeByRules(const WCHAR *path, size_t topLength, PathVerdict *verdict)
     WCHAR folder[VERDICT_TEXT_SIZE];
     CopyText(folder, path, topLength);
     WalkTop top;
-    bool shown = EnterRulesAbove(&stack, folder, rel, REL_SIZE, &top);
-    if (!shown) {
+    bool trackedOnly = !EnterRulesAbove(&stack, folder, rel, REL_SIZE, &top), left = false;
+    if (trackedOnly) {
         CopyText(verdict->where, folder, topLength);
         if (top.verdict.rule)
             TakeRule(verdict, top.verdict);
         else
             verdict->reason = PATH_VERSION_CONTROL;
+        left = !top.verdict.rule || !TrackedByRepository(&stack, rel, top.relLength - 1, true);
+    } else {
+        EnterRuleFolder(&stack, folder, top.relLength, !top.insideRepository, true);
     }
     size_t relLength = top.relLength, length = topLength;
-    if (shown)
-        EnterRuleFolder(&stack, folder, relLength, !top.insideRepository, true);
-    while (shown) {
+    while (!left) {
         const WCHAR *name = path + length + 1;
         size_t nameLength = wcscspn(name, L"\\");
         bool last = !name[nameLength];
@@ -79,31 +81,44 @@ bool JudgeByRules(const WCHAR *path, size_t topLength, PathVerdict *verdict)
             break;
         CopyText(part, name, nameLength);
         size_t bytes = RuleName(part, rel + relLength, REL_SIZE - relLength - 1);
-        RuleVerdict rule;
+        length += 1 + nameLength;
+        if (!bytes)
+            break;
+        RuleVerdict rule = { NULL, NULL };
+        bool excluded = trackedOnly;
         if (IsVersionControlEntry(part, !last)) {
             verdict->reason = PATH_VERSION_CONTROL;
-            shown = false;
-        } else if (bytes && ExcludedByRules(&stack, rel, relLength + bytes, !last, &rule)) {
+            CopyText(verdict->where, path, length);
+            left = true;
+            break;
+        }
+        if (!trackedOnly && ExcludedByRules(&stack, rel, relLength + bytes, !last, &rule)) {
             TakeRule(verdict, rule);
-            shown = false;
-        } else if (bytes && last && rule.rule) {
+            CopyText(verdict->where, path, length);
+            excluded = true;
+        } else if (last && rule.rule) {
             NoteRule(verdict, rule);
         }
-        length += 1 + nameLength;
-        if (!shown)
-            CopyText(verdict->where, path, length);
-        if (!shown || last || !bytes)
+        if (excluded && !TrackedByRepository(&stack, rel, relLength + bytes, !last)) {
+            left = true;
+            break;
+        }
+        verdict->tracked = excluded;
+        trackedOnly = excluded;
+        if (last)
             break;
         relLength += bytes;
         rel[relLength++] = '/';
-        CopyText(folder, path, length);
-        EnterRuleFolder(&stack, folder, relLength, IsRepositoryRoot(folder), true);
+        if (!trackedOnly) {
+            CopyText(folder, path, length);
+            EnterRuleFolder(&stack, folder, relLength, IsRepositoryRoot(folder), true);
+        }
     }
     FreeRuleStack(&stack);
     if (hasGlobal)
         FreeRuleList(&global);
     free(rel);
-    return shown;
+    return !left;
 }
 
 // Whether the kind takes the file at path by its name or, under TEXT_KIND, its start.

@@ -28,6 +28,7 @@ struct PathVerdict {
     PathReason reason;
     int place;                       // PATH_SHOWN: from 1
     int count;                       // PATH_SHOWN, PATH_PAST_CAP: files in the library
+    bool tracked;                    // the repository tracks it where the rule below would leave it out
     WCHAR path[VERDICT_TEXT_SIZE];   // the path asked about, made full
     WCHAR where[VERDICT_TEXT_SIZE];  // the folder or file a rule or a version-control folder concerns
     // The rule that left the path out (PATH_IGNORED) or, when line is above

@@ -122,7 +122,10 @@ int Explain(SaverState *state, const WCHAR *path)
     switch (v->reason) {
     case PATH_SHOWN:
         WriteLine(out, L"shown (kind %d, place %d of %d): %ls", kind, v->place, v->count, p);
-        if (v->line > 0)
+        if (v->tracked)
+            WriteLine(out, L"  tracked by its repository, which git lists although this rule leaves it out:\n"
+                           L"  %ls:%d:%ls\t%ls", v->source, v->line, pattern, v->where);
+        else if (v->line > 0)
             WriteLine(out, L"  %ls:%d:%ls\t%ls", v->source, v->line, pattern, p);
         break;
     case PATH_NO_FOLDER:

@@ -5,8 +5,10 @@
 # the user's global file both ways git finds it. For each, the listing of
 # kind 9 (every text file; the trees hold text only and no generated file)
 # must be what "git -c core.ignorecase=true ls-files -co --exclude-standard"
-# lists there, a nested repository by its own listing; /why must name the
-# rule "git check-ignore -v" names.
+# lists there, a nested repository by its own listing: the files git would
+# track and those it tracks (some added although their rules leave them out,
+# in indexes of versions 2 and 4). /why must name the rule "git check-ignore
+# -v" names.
 #
 #   git_listing.sh TAVRELLE_FILES_EXE
 #
@@ -88,6 +90,7 @@ EOF
     file "$t/node_modules/left-pad/package.json"
     file "$t/dist/index.js"
     file "$t/logs/today.txt"
+    file "$t/logs/other.txt"
     file "$t/debug.log"
     file "$t/npm-debug.log.123"
     file "$t/.env"
@@ -107,6 +110,8 @@ EOF
     file "$t/src/local.ts"
     file "$t/src/lib/local.ts"
     file "$t/src/generated/api.ts"
+    # Tracked although left out: a file, and files in folders left out.
+    git_in "$t" add -f dist/index.js logs/today.txt src/lib/util.log
 }
 
 make_python() {
@@ -149,6 +154,7 @@ EOF
     file "$t/pkg/__pycache__/core.cpython-311.txt"
     file "$t/pkg.egg-info/PKG-INFO"
     file "$t/build/lib/pkg.py"
+    file "$t/build/lib/other.py"
     file "$t/src/build.py"
     file "$t/tests/test_core.py"
     file "$t/venv/lib/site.py"
@@ -161,6 +167,9 @@ EOF
     file "$t/notes.txt"
     file "$t/my notes.md"
     file "$t/my notes.txt"
+    git_in "$t" add -A
+    git_in "$t" add -f pkg/core.pyc build/lib/pkg.py
+    git_in "$t" update-index --index-version 4
 }
 
 make_visual_studio() {
@@ -275,6 +284,7 @@ make_go() {
     file "$t/tools/lint/secret.txt"
     file "$t/tools/lint/local.txt"
     file "$t/tools/readme.txt"
+    git_in "$t/tools/lint" add -f a.tmp
 }
 
 # Files the user's global file leaves out, in every tree.
@@ -389,6 +399,12 @@ why vs App/bin/Debug/app.dll.config
 why vs packages/Newtonsoft/lib.txt
 why rust target/debug/app.d
 why web src/keep.log; said '^shown (kind 9, place [0-9]* of [0-9]*)'; [ $code -eq 0 ] || fail "/why of a shown file exits $code, not 0"
+why web logs/today.txt; said '^shown'
+why web logs/today.txt; said '^  tracked by its repository'
+why web logs/other.txt; said ':2:logs'
+why py build/lib/pkg.py; said '^shown'
+why py build/lib/other.py; said ':[0-9]*:build/'
+why go/tools/lint a.tmp; said '^shown'
 # In a nested repository git's own answer comes from that repository.
 why go/tools/lint report.out; said '^shown'
 why go/tools/lint secret.txt; said 'info.exclude:[0-9]*:secret.txt'
