@@ -18,8 +18,9 @@
 // whole tree being walked once; by name the first files of the walk are kept.
 // Kinds SOURCE_KIND and TEXT_KIND take the user's own files: they pass over
 // version-control folders (IsVersionControlEntry), what git's ignore rules
-// leave out (library/IgnoreRules.h; a folder left out is not entered) and
-// generated files (IsGeneratedName).
+// leave out (library/IgnoreRules.h; a folder left out is not entered) unless
+// the repository tracks it (library/GitIndex.h), and generated files
+// (IsGeneratedName).
 void BuildLibrary();
 // BuildLibrary with the random order's draw seeded as given, for a
 // repeatable library; BuildLibrary seeds it from the clock, as the shuffle is.
