@@ -88,7 +88,10 @@ static void StartShow(SaverState *state)
         StaffRollStart();
         return;
     }
-    OrderLibrary();
+    if (state->displayOrder == 1)
+        ShuffleLibrary();
+    else
+        SortLibrary();
     // On failure fileState stays NeedFile and the first step moves on to entry 1.
     if (OpenCurrentFile())
         state->fileState = Reading;
