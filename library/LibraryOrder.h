@@ -38,4 +38,9 @@ void ShuffleLibrary();
 // ShuffleLibrary with the seed given, for a repeatable order.
 void ShuffleLibraryFrom(unsigned seed);
 
+// The order the settings ask for, as the saver window orders its library
+// (StartShow): ShuffleLibrary when displayOrder is 1, SortLibrary for any
+// other value.
+void OrderLibrary();
+
 #endif

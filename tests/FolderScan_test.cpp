@@ -12,6 +12,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,6 +60,7 @@ Paths Build(const std::string &folder, int kind, int subfolders, int cap)
     state->fileKind = kind;
     state->searchSubfolders = subfolders;
     state->maxSearchFiles = cap;
+    state->displayOrder = 0;
     BuildLibrary();
     Paths paths = TakeLibrary();
 
@@ -517,6 +519,93 @@ TEST_F(FolderScan, KindNinePassesOverDeviceNamesUnread)
     EXPECT_EQ(Paths({ "plain.dat" }), Relative(Build(top.Path(), 9, 0, 100), top.Path()));
     for (const char *name : devices)
         DeleteFileW(onDisk(name).c_str());
+}
+
+// The user's own files: kinds 8 and 9 pass over version-control folders,
+// what the rule files leave out and generated files; the older kinds take
+// every file of their extensions as before.
+TEST_F(FolderScan, KindsEightAndNineTakeTheUsersOwnFilesOnly)
+{
+    MakeFolder(top / ".git");
+    WriteBytes(top / ".git\\HEAD", "ref: refs/heads/main\n");
+    const char *folders[] = { ".git\\hooks", ".hg", ".svn", ".bzr", "_darcs", "CVS", "sub", "sub\\CVS",
+                              "build", "tree", "src" };
+    for (const char *folder : folders)
+        MakeFolder(top / folder);
+    WriteBytes(top / "tree\\.git", "gitdir: ../.git/worktrees/tree\n");   // a linked worktree
+    WriteBytes(top / ".gitignore", "*.log\nbuild/\n!keep.log\n");
+    const char *files[] = {
+        ".git\\COMMIT_EDITMSG", ".git\\hooks\\pre-commit.sample", ".git\\notes.txt", ".hg\\notes.txt",
+        ".svn\\notes.txt", ".bzr\\notes.txt", "_darcs\\notes.txt", "CVS\\notes.txt", "sub\\CVS\\notes.txt",
+        "build\\out.c", "build\\notes.txt", "a.log", "keep.log", "main.c", "notes.txt", "tree\\main.c",
+        "src\\package-lock.json", "src\\Cargo.lock", "src\\go.sum", "src\\app.min.js", "src\\style.MIN.CSS",
+        "src\\app.js.map", "src\\YARN.LOCK", "src\\package.json", "src\\minify.js", "src\\map.txt",
+    };
+    for (const char *name : files)
+        WriteBytes(top / name, "text\n");
+    const struct {
+        int kind;
+        Paths names;
+    } rows[] = {
+        /* 0 */ { 8, { "main.c", "src\\minify.js", "src\\package.json", "tree\\main.c" } },
+        /* 1 */ { 9, { ".gitignore", "keep.log", "main.c", "notes.txt", "src\\map.txt", "src\\minify.js",
+                       "src\\package.json", "tree\\main.c" } },
+        /* 2 */ { 0, { ".bzr\\notes.txt", ".git\\notes.txt", ".hg\\notes.txt", ".svn\\notes.txt", "CVS\\notes.txt",
+                       "_darcs\\notes.txt", "build\\notes.txt", "notes.txt", "src\\map.txt", "sub\\CVS\\notes.txt" } },
+        /* 3 */ { 2, { "build\\out.c", "main.c", "tree\\main.c" } },
+    };
+    for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
+        Paths found = Relative(Build(top.Path(), rows[row].kind, 1, 1000), top.Path());
+        EXPECT_EQ(rows[row].names, Sorted(found)) << "row " << row;
+    }
+}
+
+// Random order: under a cap far below the tree's size every file of two
+// halves is drawn now and then, both halves share a library, and each
+// library holds the cap, no more, of distinct files.
+TEST_F(FolderScan, RandomOrderDrawsFromTheWholeTree)
+{
+    enum { HALF = 40, CAP = 8, SEEDS = 200 };
+    for (const char *half : { "a", "b" }) {
+        MakeFolder(top / half);
+        for (int i = 0; i < HALF; ++i)
+            WriteBytes(top / (std::string(half) + "\\" + half + std::to_string(i) + ".txt"), "text\n");
+    }
+    SaverState *state = GetSaverState();
+    for (int kind : { 0, 9 }) {
+        lstrcpynW(state->textFolder, Widen(top.Path()).c_str(), FOLDER_TEXT_SIZE);
+        state->fileKind = kind;
+        state->searchSubfolders = 1;
+        state->maxSearchFiles = CAP;
+        state->displayOrder = 1;
+        std::map<std::string, int> draws;
+        int mixed = 0;
+        for (unsigned seed = 1; seed <= SEEDS; ++seed) {
+            BuildLibraryFrom(seed);
+            const Paths drawn = Relative(TakeLibrary(), top.Path());
+            ASSERT_EQ((size_t)CAP, std::set<std::string>(drawn.begin(), drawn.end()).size()) << seed;
+            int fromA = 0;
+            for (const std::string &path : drawn) {
+                ++draws[path];
+                fromA += path[0] == 'a';
+            }
+            mixed += fromA > 0 && fromA < CAP;
+        }
+        EXPECT_EQ((size_t)(2 * HALF), draws.size()) << "kind " << kind << ": every file is drawn now and then";
+        EXPECT_GT(mixed, SEEDS / 2) << "kind " << kind;
+        int fromA = 0;
+        for (const auto &file : draws)
+            fromA += file.first[0] == 'a' ? file.second : 0;
+        EXPECT_NEAR(SEEDS * CAP / 2, fromA, SEEDS * CAP / 10) << "kind " << kind;
+
+        // By name the walk's first files fill the cap: one half alone.
+        Paths first = Build(top.Path(), kind, 1, CAP);
+        ASSERT_EQ((size_t)CAP, first.size());
+        const std::string half = Relative(first, top.Path())[0].substr(0, 1);
+        for (const std::string &path : Relative(first, top.Path()))
+            EXPECT_EQ(half, path.substr(0, 1)) << path;
+    }
+    state->displayOrder = 0;
 }
 
 // Names of any script are walked, ordered and read: those code page 932
