@@ -2,6 +2,8 @@
 
 #include "library/FileKinds.h"
 #include "text/TextEncoding.h"
+#include "platform/Allocate.h"
+#include "platform/Scoped.h"
 
 #include <process.h>
 #include <stdlib.h>
@@ -71,21 +73,20 @@ void TakeIdentity(FolderWalk *walk, int depth)
     WCHAR saved[2] = { end[0], end[1] };
     end[0] = L'\\';
     end[1] = 0;
-    HANDLE handle = CreateFileW(walk->path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    ScopedHandle handle(CreateFileW(walk->path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL));
     end[0] = saved[0];
     end[1] = saved[1];
     folder->identity = IDENTITY_UNAVAILABLE;
-    if (handle == INVALID_HANDLE_VALUE)
+    if (!handle.Valid())
         return;
     BY_HANDLE_FILE_INFORMATION information;
-    if (GetFileInformationByHandle(handle, &information)) {
+    if (GetFileInformationByHandle(handle.Get(), &information)) {
         folder->identity = IDENTITY_KNOWN;
         folder->volume = information.dwVolumeSerialNumber;
         folder->indexHigh = information.nFileIndexHigh;
         folder->indexLow = information.nFileIndexLow;
     }
-    CloseHandle(handle);
 }
 
 // Whether the folder at depth is one of the folders above it on the walk path
@@ -119,7 +120,7 @@ void Push(Bucket *bucket, WCHAR *path)
 {
     if (bucket->count == bucket->capacity) {
         int capacity = bucket->capacity ? bucket->capacity * 2 : 64;
-        bucket->paths = (WCHAR **)realloc(bucket->paths, (size_t)capacity * sizeof(WCHAR *));
+        bucket->paths = (WCHAR **)ReallocateOrExit(bucket->paths, (size_t)capacity * sizeof(WCHAR *));
         bucket->capacity = capacity;
     }
     bucket->paths[bucket->count++] = path;
@@ -146,16 +147,14 @@ bool LooksLikeText(FolderWalk *walk, const WCHAR *path, const WIN32_FIND_DATAW &
 {
     if (entry.nFileSizeHigh == 0 && entry.nFileSizeLow == 0)
         return true;
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              NULL, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, NULL);
-    if (file == INVALID_HANDLE_VALUE)
+    ScopedHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  NULL, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, NULL));
+    if (!file.Valid())
         return false;
     DWORD count = 0;
-    bool text = GetFileType(file) == FILE_TYPE_DISK &&
-                ReadFile(file, walk->start, TEXT_LOOKAHEAD, &count, NULL) &&
-                ReadsAsText(walk->start, count, count == TEXT_LOOKAHEAD);
-    CloseHandle(file);
-    return text;
+    return GetFileType(file.Get()) == FILE_TYPE_DISK &&
+           ReadFile(file.Get(), walk->start, TEXT_LOOKAHEAD, &count, NULL) &&
+           ReadsAsText(walk->start, count, count == TEXT_LOOKAHEAD);
 }
 
 void AddFile(FolderWalk *walk, size_t length, const WIN32_FIND_DATAW &entry, size_t nameLength)
@@ -163,7 +162,7 @@ void AddFile(FolderWalk *walk, size_t length, const WIN32_FIND_DATAW &entry, siz
     int bucket = KindListOf(&walk->filter, entry.cFileName);
     if (bucket < 0 || PathsThrough(walk, bucket) >= walk->room)
         return;
-    WCHAR *path = (WCHAR *)malloc((length + 1 + nameLength + 1) * sizeof(WCHAR));
+    WCHAR *path = (WCHAR *)AllocateOrExit((length + 1 + nameLength + 1) * sizeof(WCHAR));
     memcpy(path, walk->path, length * sizeof(WCHAR));
     path[length] = L'\\';
     memcpy(path + length + 1, entry.cFileName, (nameLength + 1) * sizeof(WCHAR));
@@ -235,7 +234,7 @@ void AppendToLibrary(SaverState *state, FolderWalk *walk)
     int total = count + walk->held;
     if (!state->fileList || total / LIBRARY_STEP != count / LIBRARY_STEP) {
         size_t capacity = (size_t)(total / LIBRARY_STEP + 1) * LIBRARY_STEP;
-        state->fileList = (WCHAR **)realloc(state->fileList, capacity * sizeof(WCHAR *));
+        state->fileList = (WCHAR **)ReallocateOrExit(state->fileList, capacity * sizeof(WCHAR *));
         memset(state->fileList + total, 0, (capacity - (size_t)total) * sizeof(WCHAR *));
     }
     for (int i = 0; i < walk->filter.listCount; ++i) {
@@ -281,7 +280,7 @@ FolderWalk *SettingsWalk(const SaverState *state)
     if (length > FOLDER_LIMIT)
         return NULL;
 
-    FolderWalk *walk = (FolderWalk *)calloc(1, sizeof(FolderWalk));
+    FolderWalk *walk = (FolderWalk *)AllocateZeroedOrExit(1, sizeof(FolderWalk));
     walk->filter = filter;
     walk->descend = state->searchSubfolders;
     walk->room = state->maxSearchFiles;
@@ -289,7 +288,7 @@ FolderWalk *SettingsWalk(const SaverState *state)
     memcpy(walk->path, folder, length * sizeof(WCHAR));
     walk->path[length] = 0;
     if (filter.kind == TEXT_KIND)
-        walk->start = (unsigned char *)malloc(TEXT_LOOKAHEAD);
+        walk->start = (unsigned char *)AllocateOrExit(TEXT_LOOKAHEAD);
     return walk;
 }
 
@@ -297,7 +296,7 @@ FolderWalk *SettingsWalk(const SaverState *state)
 void EmptyLibrary(SaverState *state)
 {
     FreeStringArray(state->fileList, state->fileCount);
-    state->fileList = (WCHAR **)calloc(LIBRARY_STEP, sizeof(WCHAR *));
+    state->fileList = (WCHAR **)AllocateZeroedOrExit(LIBRARY_STEP, sizeof(WCHAR *));
     state->fileCount = 0;
 }
 
@@ -322,9 +321,8 @@ struct LibraryScan {
     HANDLE thread;
 };
 
-void BuildLibrary()
+void BuildLibrary(SaverState *state)
 {
-    SaverState *state = GetSaverState();
     EmptyLibrary(state);
     FolderWalk *walk = SettingsWalk(state);
     if (!walk)
@@ -333,9 +331,9 @@ void BuildLibrary()
     AppendToLibrary(state, walk);
 }
 
-LibraryScan *StartLibraryScan()
+LibraryScan *StartLibraryScan(SaverState *state)
 {
-    FolderWalk *walk = SettingsWalk(GetSaverState());
+    FolderWalk *walk = SettingsWalk(state);
     LibraryScan *scan = walk ? (LibraryScan *)malloc(sizeof(LibraryScan)) : NULL;
     uintptr_t thread = scan ? _beginthreadex(NULL, 0, WalkOnWorker, walk, 0, NULL) : 0;
     if (thread) {
@@ -346,7 +344,7 @@ LibraryScan *StartLibraryScan()
     free(scan);
     if (walk)
         DiscardWalk(walk);
-    BuildLibrary();   // nothing to walk, or no thread to be had: the walk blocks
+    BuildLibrary(state);   // nothing to walk, or no thread to be had: the walk blocks
     return NULL;
 }
 
@@ -355,11 +353,10 @@ int LibraryScanDone(const LibraryScan *scan)
     return WaitForSingleObject(scan->thread, 0) == WAIT_OBJECT_0;
 }
 
-void FinishLibraryScan(LibraryScan *scan)
+void FinishLibraryScan(SaverState *state, LibraryScan *scan)
 {
     WaitForSingleObject(scan->thread, INFINITE);
     CloseHandle(scan->thread);
-    SaverState *state = GetSaverState();
     EmptyLibrary(state);
     AppendToLibrary(state, scan->walk);
     free(scan);

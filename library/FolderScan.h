@@ -12,7 +12,7 @@
 // fileCount never passes maxSearchFiles. Folders and files are listed by
 // their wide names; subfolders are walked, depth first, only when
 // searchSubfolders is 1.
-void BuildLibrary();
+void BuildLibrary(SaverState *state);
 
 // The same library built on a worker thread, so that the caller's thread is
 // free while a large tree is walked. StartLibraryScan reads the settings as
@@ -22,10 +22,10 @@ void BuildLibrary();
 // record what BuildLibrary would have, and CancelLibraryScan, which stops
 // the walk and gives back all it made, ends the scan; both wait for the
 // thread and free the scan.
-LibraryScan *StartLibraryScan();
+LibraryScan *StartLibraryScan(SaverState *state);
 // Whether the walk has ended, without waiting for it.
 int LibraryScanDone(const LibraryScan *scan);
-void FinishLibraryScan(LibraryScan *scan);
+void FinishLibraryScan(SaverState *state, LibraryScan *scan);
 void CancelLibraryScan(LibraryScan *scan);
 
 #endif

@@ -1,4 +1,5 @@
 #include "settings/SettingsFile.h"
+#include "text/TextEncoding.h"
 
 #include <limits.h>
 #include <stdlib.h>
@@ -6,7 +7,7 @@
 #include <wchar.h>
 
 enum {
-    SETTINGS_CODE_PAGE = 932,
+    SETTINGS_CODE_PAGE = TEXT_CODE_PAGE,
     LOCKED_RETRIES = 10,      // a file held without sharing, tried this often
     LOCKED_RETRY_MS = 50      // and this far apart, before it is unreadable
 };

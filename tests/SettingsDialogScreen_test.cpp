@@ -26,6 +26,6 @@ TEST(SettingsDialogScreen, KeyboardStartsOnTheOrderList)
     EXPECT_EQ(IDOK, LOWORD(SendMessageA(dialog, DM_GETDEFID, 0, 0)));
 
     DestroyWindow(dialog);
-    FreeSaver();
+    FreeSaver(GetSaverState());
     SetSettingsPathSeams(previousSeams);
 }

@@ -13,7 +13,11 @@
 // code page 932 reads it until the first byte of 0x80 or above decides
 // between UTF-8 and code page 932 (or a Ctrl-Z does, which ends only code
 // page 932 text).
-enum { TEXT_CP932 = 0, TEXT_UTF8 = 1, TEXT_UTF16LE = 2, TEXT_UTF16BE = 3, TEXT_ASCII = 4 };
+enum TextEncoding { TEXT_CP932 = 0, TEXT_UTF8 = 1, TEXT_UTF16LE = 2, TEXT_UTF16BE = 3, TEXT_ASCII = 4 };
+
+// The code page of the program's own texts, of code page 932 files and of the
+// settings file: Shift-JIS as Windows has it.
+enum { TEXT_CODE_PAGE = 932 };
 
 enum {
     TEXT_LOOKAHEAD = 65536,   // bytes that decide an encoding: the file's first, or from its first non-ASCII byte
@@ -23,7 +27,7 @@ enum {
 // How the current file is decoded, and what a line read ahead of itself.
 // Both carried values are stored plus one, so a zeroed record carries nothing.
 struct TextDecoder {
-    int encoding;
+    TextEncoding encoding;
     int carried;       // a character the last line had no room for (or read after a CR): code point + 1
     int pendingUnit;   // a byte (UTF-8) or code unit (UTF-16) that ended a faulty sequence: value + 1
     int ended;         // a Ctrl-Z ended the code page 932 text
@@ -38,7 +42,7 @@ int ReadsAsText(const unsigned char *bytes, size_t count, int fileGoesOn);
 // The encoding of the file whose handle is at its start, from its first
 // TEXT_LOOKAHEAD bytes, and how many of them (a byte order mark) come before
 // the text. The handle is left wherever the reading left it.
-int DecideFileEncoding(HANDLE handle, size_t *textStart);
+TextEncoding DecideFileEncoding(HANDLE handle, size_t *textStart);
 
 // The next character of file in the decoder's encoding, or END_OF_TEXT: a
 // code point for UTF-8 and UTF-16 files (every faulty sequence U+FFFD), a
@@ -48,7 +52,7 @@ int DecideFileEncoding(HANDLE handle, size_t *textStart);
 int NextCharacter(FILE *file, TextDecoder *decoder);
 
 // Whether lines of the encoding reach the ring as the file's own bytes.
-int KeepsFileBytes(int encoding);
+int KeepsFileBytes(TextEncoding encoding);
 
 // The UTF-8 bytes of a code point into bytes (room for 4); how many.
 int EncodeUtf8(int codePoint, char *bytes);

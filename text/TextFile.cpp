@@ -76,7 +76,7 @@ int CharacterColumns(int codePoint)
     // No best fit: only the code page's own characters take its widths.
     char bytes[8];
     BOOL lacking = FALSE;
-    int count = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide, units, bytes, sizeof bytes, NULL, &lacking);
+    int count = WideCharToMultiByte(TEXT_CODE_PAGE, WC_NO_BEST_FIT_CHARS, wide, units, bytes, sizeof bytes, NULL, &lacking);
     if (count > 0 && !lacking)
         return count;
     return IsWideBlock(codePoint) ? 2 : 1;
@@ -140,11 +140,6 @@ static int ExpandTabsIn(char *line, int capacity, int tabLength, int utf8)
     if (work != local)
         free(work);
     return fits;
-}
-
-int ExpandTabs(char *line, int capacity, int tabLength)
-{
-    return ExpandTabsIn(line, capacity, tabLength, 0);
 }
 
 // ---- Lines -------------------------------------------------------------------
