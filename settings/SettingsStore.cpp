@@ -6,6 +6,7 @@
 // file, so that no failure or crash part-way leaves a file half new and half old.
 #include "settings/SettingsStore.h"
 #include "settings/SettingsFile.h"
+#include "platform/Scoped.h"
 
 #include <stddef.h>
 #include <stdio.h>
@@ -274,12 +275,8 @@ static BOOL StoreTemporaryFile(const WCHAR *temp)
 // on the disk before the rename makes it the settings file.
 static BOOL FlushToDisk(const WCHAR *path)
 {
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE)
-        return FALSE;
-    BOOL ok = FlushFileBuffers(file);
-    CloseHandle(file);
-    return ok;
+    ScopedHandle file(CreateFileW(path, GENERIC_WRITE, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL));
+    return file.Valid() && FlushFileBuffers(file.Get());
 }
 
 BOOL SaveSettings(const SaverState *state, SaveBase base)

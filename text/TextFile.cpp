@@ -1,6 +1,7 @@
 // Library files read line by line: code page 932 files as their own bytes,
 // UTF-8 and UTF-16 files decoded (text/TextEncoding.h) and stored as UTF-8.
 #include "text/TextFile.h"
+#include "platform/Scoped.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -13,30 +14,23 @@ FILE *OpenTextFile(const WCHAR *path, TextDecoder *decoder)
 {
     memset(decoder, 0, sizeof *decoder);
     decoder->encoding = TEXT_CP932;
-    HANDLE handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (handle == INVALID_HANDLE_VALUE)
-        return NULL;
+    ScopedHandle handle(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL));
     // A name like con.txt or com1.txt opens a device, whose read may never
     // return: only a file on a disk is read.
-    if (GetFileType(handle) != FILE_TYPE_DISK) {
-        CloseHandle(handle);
+    if (!handle.Valid() || GetFileType(handle.Get()) != FILE_TYPE_DISK)
         return NULL;
-    }
     size_t textStart;
-    decoder->encoding = DecideFileEncoding(handle, &textStart);
-    if (SetFilePointer(handle, (LONG)textStart, NULL, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
-        CloseHandle(handle);
+    decoder->encoding = DecideFileEncoding(handle.Get(), &textStart);
+    if (SetFilePointer(handle.Get(), (LONG)textStart, NULL, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
         return NULL;
-    }
     // Binary for every encoding: the reader itself reads CR LF as LF and ends
     // code page 932 text at a Ctrl-Z, as a text-mode stream would, so that a
     // file still undecided can turn out UTF-8.
-    int descriptor = _open_osfhandle((intptr_t)handle, _O_RDONLY | _O_BINARY);
-    if (descriptor == -1) {
-        CloseHandle(handle);
+    int descriptor = _open_osfhandle((intptr_t)handle.Get(), _O_RDONLY | _O_BINARY);
+    if (descriptor == -1)
         return NULL;
-    }
+    handle.Release();   // the descriptor owns it now
     FILE *file = _fdopen(descriptor, "rb");
     if (!file)
         _close(descriptor);   // closes the handle too
