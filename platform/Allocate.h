@@ -1,6 +1,6 @@
 // The one policy for a failed allocation. Memory the saver cannot do its work
 // without (the record's arrays, the ring, the line buffers, the library's
-// paths) comes from these functions: when none is left they end the process
+// paths, the settings file's decoded text) comes from these functions: when none is left they end the process
 // at once with ERROR_NOT_ENOUGH_MEMORY as its exit code, the screen given back
 // as the system gives it back, rather than going on with a null pointer.
 // Memory that only makes a thing faster or wider (the ring's bands, a file's
