@@ -596,6 +596,44 @@ TEST(LineScroller, LineBuffersAreMadeByTheFirstFileOpenedAndServeEveryFile)
     }
 }
 
+// The turns a file's drain takes, from its end to the next file: the blank
+// lines that clear the window.
+int DrainTurns(Scroller &scroller)
+{
+    scroller.StepUntilState(Draining);
+    int turns = 0;
+    for (int step = 0; scroller.state->fileState == Draining && step < 200000; ++step) {
+        ScrollStep(scroller.state);
+        turns += scroller.state->scrollOffset == 0;
+    }
+    return turns;
+}
+
+// A run that ends in the middle of a drain (the window closed) leaves nothing
+// that shortens the drain of the next run in the same process.
+TEST(LineScroller, ARunEndedMidDrainLeavesTheNextRunItsWholeDrain)
+{
+    TempFolder folder;
+    WriteBytes(folder / "a.txt", "a\nb\n");
+    int whole = 0;
+    {
+        Scroller scroller(200, 80, { folder / "a.txt" });
+        whole = DrainTurns(scroller);
+        EXPECT_EQ(scroller.state->slotCount + 6, whole);
+    }
+    {
+        Scroller scroller(200, 80, { folder / "a.txt" });
+        scroller.StepUntilState(Draining);
+        for (int turns = 0; turns < 3;) {
+            ScrollStep(scroller.state);
+            turns += scroller.state->scrollOffset == 0;
+        }
+        ASSERT_EQ(Draining, scroller.state->fileState);
+    }
+    Scroller scroller(200, 80, { folder / "a.txt" });
+    EXPECT_EQ(whole, DrainTurns(scroller));
+}
+
 // ---------------------------------------------------------------------------
 // The frames against a reference: the simple way of drawing the scroller,
 // every step clearing a surface of its own, drawing every slot of its own

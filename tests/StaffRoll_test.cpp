@@ -369,6 +369,10 @@ TEST_F(StaffRollTest, StartOverridesTheUsersFontAndFillsAFreshRingWithTheTitleLa
     EXPECT_STREQ(RollText(0).c_str(), state->lineSlots[state->slotCount - 1]);
     EXPECT_EQ(0, state->scrollOffset);
     EXPECT_EQ(1, state->staffRollNext) << "every roll starts afresh after its title";
+    SetPitch(1);   // the ring turns on the next frame but one
+    Step();
+    ASSERT_TRUE(Step());
+    EXPECT_STREQ(RollText(1).c_str(), state->lineSlots[state->slotCount - 1]) << "the row after the title";
 
     // Nothing of the override reaches the settings file.
     EXPECT_EQ(settingsBefore, ReadBytes(ini)) << ini;
