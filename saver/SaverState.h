@@ -28,7 +28,7 @@ enum DisplayOrder { ORDER_BY_NAME = 0, ORDER_RANDOM = 1, ORDER_COUNT };
 
 // The scroll speeds, slow to fast as the settings dialog lists them: the
 // value stored in scrollSpeed, the steps the scroller takes per timer tick and
-// the wait after a tick before the next (0: the run's timer period).
+// the milliseconds from one tick to the next (0: the run's timer period).
 struct ScrollSpeed {
     int value;
     int steps;
