@@ -4,16 +4,16 @@
 #include <string.h>
 
 // A slot's text as UTF-16 into wide (LINE_BUFFER_SIZE units); returns how many.
-static int WidenSlotText(const char *text, int encoding, WCHAR *wide)
+static int WidenSlotText(const char *text, TextEncoding encoding, WCHAR *wide)
 {
     const char *end = (const char *)memchr(text, '\0', LINE_BUFFER_SIZE);
     int length = end ? (int)(end - text) : LINE_BUFFER_SIZE;
     // A line of n bytes has at most n UTF-16 units in either code page.
-    UINT codePage = KeepsFileBytes(encoding) ? 932 : CP_UTF8;
+    UINT codePage = KeepsFileBytes(encoding) ? TEXT_CODE_PAGE : CP_UTF8;
     return length > 0 ? MultiByteToWideChar(codePage, 0, text, length, wide, LINE_BUFFER_SIZE) : 0;
 }
 
-void DrawSlotText(HDC dc, int x, int y, const char *text, int encoding)
+void DrawSlotText(HDC dc, int x, int y, const char *text, TextEncoding encoding)
 {
     WCHAR wide[LINE_BUFFER_SIZE];
     int units = WidenSlotText(text, encoding, wide);
@@ -21,7 +21,7 @@ void DrawSlotText(HDC dc, int x, int y, const char *text, int encoding)
         TextOutW(dc, x, y, wide, units);
 }
 
-SIZE MeasureSlotText(HDC dc, const char *text, int encoding)
+SIZE MeasureSlotText(HDC dc, const char *text, TextEncoding encoding)
 {
     WCHAR wide[LINE_BUFFER_SIZE];
     SIZE extent = { 0, 0 };

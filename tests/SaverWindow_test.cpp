@@ -23,6 +23,14 @@
 
 namespace {
 
+int CompareByNameKey(const WCHAR *a, const WCHAR *b)
+{
+    char keyA[NAME_KEY_SIZE], keyB[NAME_KEY_SIZE];
+    NameKey(a, keyA, sizeof keyA);
+    NameKey(b, keyB, sizeof keyB);
+    return CompareNoCase(keyA, keyB);
+}
+
 // Bytes of live blocks in every heap of the process, the C library's included.
 size_t HeapBytesInUse()
 {
@@ -138,10 +146,8 @@ TEST(InitSaver, ZeroesTheRecordAndMakesABlackSurfaceOfTheClientSize)
     TestWindow window(300, 200);
     SaverState *state = GetSaverState();
     memset(state, 0x5A, sizeof *state);
-    lineBuffersPending = 7;
-    drainCount = 9;
 
-    InitSaver(window.Handle());
+    InitSaver(GetSaverState(), window.Handle());
     EXPECT_EQ(window.Handle(), state->window);
     EXPECT_EQ(GetModuleHandleA(NULL), state->instance);
     EXPECT_EQ(0, state->scrollOffset);
@@ -150,8 +156,10 @@ TEST(InitSaver, ZeroesTheRecordAndMakesABlackSurfaceOfTheClientSize)
     EXPECT_EQ(0, state->fileCount);
     EXPECT_TRUE(state->fileList == NULL);
     EXPECT_TRUE(state->currentFile == NULL);
-    EXPECT_EQ(7, lineBuffersPending);   // process-wide, not the record's
-    EXPECT_EQ(9, drainCount);
+    // What the last run left of its drain, its roll and its timer starts afresh.
+    EXPECT_EQ(0, state->drainCount);
+    EXPECT_EQ(0, state->staffRollNext);
+    EXPECT_EQ(0u, state->frameDelay);
 
     BITMAP surface;
     ASSERT_EQ((int)sizeof surface, GetObjectA(state->surfaceBitmap, sizeof surface, &surface));
@@ -161,11 +169,8 @@ TEST(InitSaver, ZeroesTheRecordAndMakesABlackSurfaceOfTheClientSize)
     EXPECT_EQ(GetDeviceCaps(windowDC, BITSPIXEL), surface.bmBitsPixel);   // the window's format
     ReleaseDC(window.Handle(), windowDC);
     EXPECT_EQ(state->surfaceBitmap, GetCurrentObject(state->memoryDC, OBJ_BITMAP));
-    const size_t rowBytes = 900;   // 300 pixels of 3 bytes, already a multiple of 4
-    for (size_t i = 0; i < rowBytes * 200; ++i)
-        ASSERT_EQ(0, state->surfacePixels[i]) << "byte " << i;
-    for (int y = 0; y < 200; y += 7)
-        for (int x = 0; x < 300; x += 7)
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
             ASSERT_EQ(RGB(0, 0, 0), GetPixel(state->memoryDC, x, y)) << x << "," << y;
 
     SIZE dumy = ExtentHere(window.Handle(), "DUMY");
@@ -173,15 +178,13 @@ TEST(InitSaver, ZeroesTheRecordAndMakesABlackSurfaceOfTheClientSize)
     EXPECT_EQ(200 / (state->textHeight + state->verticalMargin) + 2, state->slotCount);
     for (int i = 0; i < state->slotCount; ++i)
         EXPECT_TRUE(state->lineSlots[i] == NULL) << "slot " << i;
-    FreeSaver();
-    lineBuffersPending = 1;
-    drainCount = 0;
+    FreeSaver(GetSaverState());
 }
 
 TEST(MeasureText, WidthHeightAndSlotsForTheClientHeight)
 {
     TestWindow window(400, 768);
-    InitSaver(window.Handle());
+    InitSaver(GetSaverState(), window.Handle());
     SaverState *state = GetSaverState();
     UseFont(-43, 8);
     const char *mixed = "\x81\xa1 \x8a\xbf\x8e\x9a tab";   // ■ 漢字 tab
@@ -212,7 +215,7 @@ TEST(MeasureText, WidthHeightAndSlotsForTheClientHeight)
         state->verticalMargin = row.margin;
         state->textHeight = -1;
         int width = -1;
-        int slots = MeasureText(row.text, &width);
+        int slots = MeasureText(GetSaverState(), row.text, &width);
         SIZE extent = ExtentHere(window.Handle(), row.text);
         EXPECT_EQ(extent.cx + 16, width) << "row " << i;
         EXPECT_EQ(extent.cy, state->textHeight) << "row " << i;
@@ -222,7 +225,7 @@ TEST(MeasureText, WidthHeightAndSlotsForTheClientHeight)
     }
     EXPECT_EQ(fontBefore, GetCurrentObject(state->memoryDC, OBJ_FONT));
     EXPECT_EQ(objectsBefore, (int)GdiObjectCount());
-    FreeSaver();
+    FreeSaver(GetSaverState());
 }
 
 TEST(FreeStringArray, FreesTheFirstNEntriesThatAreSetAndTheArray)
@@ -249,24 +252,24 @@ TEST(FreeSaver, GivesBackWhatTheRecordAndTheScrollerMade)
     for (int round = 0; round < 2; ++round) {
         const int objects = (int)GdiObjectCount();
         const size_t bytes = HeapBytesInUse();
-        InitSaver(window.Handle());
+        InitSaver(GetSaverState(), window.Handle());
         UseFont(-14, 2);
         GetSaverState()->tabLength = 4;
         SizeLineRing(GetSaverState());
         OpenLibrary({ folder / "a.txt" });
         for (int i = 0; i < 100; ++i)
-            ScrollStep();
+            ScrollStep(GetSaverState());
         SaverState *state = GetSaverState();
         HDC memoryDC = state->memoryDC;
         HBITMAP surface = state->surfaceBitmap;
         ASSERT_TRUE(state->currentFile != NULL);
         ASSERT_EQ(FRAME_FROM_BANDS, FrameSource(state));   // the bands and their surfaces made
-        FreeSaver();
+        FreeSaver(GetSaverState());
         EXPECT_EQ(0u, GetObjectType(memoryDC)) << "round " << round;
         EXPECT_EQ(0u, GetObjectType(surface)) << "round " << round;
         // The ring's own surfaces and font are its business: the counts below hold them.
         EXPECT_TRUE(state->ring == NULL) << "round " << round;
-        FreeSaver();   // nothing left to give back twice
+        FreeSaver(GetSaverState());   // nothing left to give back twice
         if (round == 1) {
             EXPECT_EQ(objects, (int)GdiObjectCount());
             EXPECT_EQ(bytes, HeapBytesInUse());
@@ -424,7 +427,7 @@ TEST(ScreenSaverProc, OnCreateOpensTheFirstFileOfTheLibraryBuiltFromTheSettings)
         ASSERT_EQ(files, state->fileCount) << "row " << i;
         bool nameOrder = true;
         for (int f = 1; f < files; ++f)
-            nameOrder = nameOrder && ComparePathNames(state->fileList[f - 1], state->fileList[f]) < 0;
+            nameOrder = nameOrder && CompareByNameKey(state->fileList[f - 1], state->fileList[f]) < 0;
         EXPECT_EQ(!row.shuffled, nameOrder) << "row " << i;
         EXPECT_EQ(0, state->fileIndex) << "row " << i;
         int ticks = 0;
@@ -552,7 +555,7 @@ TEST(ScreenSaverProc, AFontNoScreenCouldShowShowsTextAndKeepsMemoryFlat)
     size_t growthWithDefault = 0;
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
         const Row &row = rows[i];
-        InitSaver(window.Handle());
+        InitSaver(GetSaverState(), window.Handle());
         SaverState *state = GetSaverState();
         if (row.height)
             state->logFont.lfHeight = row.height;
@@ -565,10 +568,10 @@ TEST(ScreenSaverProc, AFontNoScreenCouldShowShowsTextAndKeepsMemoryFlat)
         SizeLineRing(GetSaverState());
         OpenLibrary({ folder / "a.txt" });
         for (int step = 0; step < 100; ++step)
-            ScrollStep();
+            ScrollStep(GetSaverState());
         const size_t before = HeapBytesInUse();
         for (int step = 0; step < 1000; ++step)
-            ScrollStep();
+            ScrollStep(GetSaverState());
         const size_t after = HeapBytesInUse();
         const size_t growth = after > before ? after - before : 0;
         if (i == 0)
@@ -583,7 +586,7 @@ TEST(ScreenSaverProc, AFontNoScreenCouldShowShowsTextAndKeepsMemoryFlat)
             return std::count(shown.begin(), shown.end(), 0u) != (long)shown.size();
         };
         for (int step = 0; step < row.moreSteps && !lit(); ++step)
-            ScrollStep();
+            ScrollStep(GetSaverState());
         EXPECT_TRUE(lit()) << "row " << i << ": no text";
         // What is drawn is made sane; the record keeps what the file held.
         EXPECT_EQ(row.escapement, state->logFont.lfEscapement) << "row " << i;
@@ -591,9 +594,9 @@ TEST(ScreenSaverProc, AFontNoScreenCouldShowShowsTextAndKeepsMemoryFlat)
             EXPECT_EQ(row.colour, state->chooseFont.rgbColors) << "row " << i;
         if (row.margin) {
             EXPECT_EQ(row.margin, state->verticalMargin) << "row " << i;
-            EXPECT_EQ(state->textHeight + screenHeight, LinePitch()) << "row " << i;
+            EXPECT_EQ(state->textHeight + screenHeight, LinePitch(GetSaverState())) << "row " << i;
         }
-        FreeSaver();
+        FreeSaver(GetSaverState());
     }
 }
 

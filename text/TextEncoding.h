@@ -13,17 +13,20 @@
 // code page 932 reads it until the first byte of 0x80 or above decides
 // between UTF-8 and code page 932 (or a Ctrl-Z does, which ends only code
 // page 932 text).
-enum { TEXT_CP932 = 0, TEXT_UTF8 = 1, TEXT_UTF16LE = 2, TEXT_UTF16BE = 3, TEXT_ASCII = 4 };
+enum TextEncoding { TEXT_CP932 = 0, TEXT_UTF8 = 1, TEXT_UTF16LE = 2, TEXT_UTF16BE = 3, TEXT_ASCII = 4 };
+
+// The code page of the program's own texts, of code page 932 files and of the
+// settings file: Shift-JIS as Windows has it.
+enum { TEXT_CODE_PAGE = 932 };
 
 enum {
-    TEXT_LOOKAHEAD = 65536,   // bytes that decide an encoding: the file's first, or from its first non-ASCII byte
-    END_OF_TEXT = -1          // from NextCharacter: nothing more can be read
+    TEXT_LOOKAHEAD = 65536   // bytes that decide an encoding: the file's first, or from its first non-ASCII byte
 };
 
 // How the current file is decoded, and what a line read ahead of itself.
 // Both carried values are stored plus one, so a zeroed record carries nothing.
 struct TextDecoder {
-    int encoding;
+    TextEncoding encoding;
     int carried;       // a character the last line had no room for (or read after a CR): code point + 1
     int pendingUnit;   // a byte (UTF-8) or code unit (UTF-16) that ended a faulty sequence: value + 1
     int ended;         // a Ctrl-Z ended the code page 932 text
@@ -32,7 +35,7 @@ struct TextDecoder {
 // Whether bytes without a byte order mark are UTF-16 by their NULs (in every
 // other byte, as the high bytes of ASCII): TEXT_UTF16LE or TEXT_UTF16BE, else
 // TEXT_CP932. The settings file is told by the same rule.
-int Utf16Pattern(const unsigned char *bytes, size_t count);
+TextEncoding Utf16Pattern(const unsigned char *bytes, size_t count);
 
 // Whether count bytes from a file's start are text: UTF-16 with its byte
 // order mark, or, with no NUL among them, code page 932 without a fault or
@@ -43,22 +46,20 @@ int ReadsAsText(const unsigned char *bytes, size_t count, int fileGoesOn);
 // The encoding of the file whose handle is at its start, from its first
 // TEXT_LOOKAHEAD bytes, and how many of them (a byte order mark) come before
 // the text. The handle is left wherever the reading left it.
-int DecideFileEncoding(HANDLE handle, size_t *textStart);
+TextEncoding DecideFileEncoding(HANDLE handle, size_t *textStart);
 
-// The next character of file in the decoder's encoding, or END_OF_TEXT: a
-// code point for UTF-8 and UTF-16 files (every faulty sequence U+FFFD), a
-// byte for TEXT_CP932 and TEXT_ASCII ones, which also end at a Ctrl-Z. A
-// TEXT_ASCII file decides its encoding here when a byte makes it. The caller
-// holds the stream's lock (_lock_file): the bytes are read without locking.
-int NextCharacter(FILE *file, TextDecoder *decoder);
+// The next line of file decoded into line (capacity bytes): its characters
+// up to and with a LF, or until the next would not fit, which then waits in
+// the decoder for the next line, so that none is ever cut. UTF-8 and UTF-16
+// files give UTF-8 (every faulty sequence U+FFFD); TEXT_CP932 and TEXT_ASCII
+// files give their own bytes, one a character, so their lines are cut where
+// the bytes fill them, and end at a Ctrl-Z. CR LF is read as LF. A
+// TEXT_ASCII file decides its encoding here when a byte makes it. Returns
+// whether anything was read. The caller holds the stream's lock
+// (_lock_file): the bytes are read without locking.
+int DecodeLine(FILE *file, TextDecoder *decoder, char *line, int capacity);
 
 // Whether lines of the encoding reach the ring as the file's own bytes.
-int KeepsFileBytes(int encoding);
-
-// The UTF-8 bytes of a code point into bytes (room for 4); how many.
-int EncodeUtf8(int codePoint, char *bytes);
-// The code point of the UTF-8 character at p (one EncodeUtf8 stored, so
-// sound) and its byte count.
-int DecodeStoredUtf8(const char *p, int *count);
+int KeepsFileBytes(TextEncoding encoding);
 
 #endif

@@ -2,6 +2,8 @@
 // UTF-8 and UTF-16 files decoded (text/TextEncoding.h) and stored as UTF-8.
 #include "text/TextFile.h"
 #include "text/FilePath.h"
+#include "text/Utf8.h"
+#include "platform/Scoped.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -15,31 +17,24 @@ FILE *OpenTextFile(const WCHAR *path, TextDecoder *decoder)
     memset(decoder, 0, sizeof *decoder);
     decoder->encoding = TEXT_CP932;
     WCHAR platformPath[PLATFORM_PATH_SIZE];
-    HANDLE handle = CreateFileW(PlatformPath(path, platformPath, PLATFORM_PATH_SIZE), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (handle == INVALID_HANDLE_VALUE)
-        return NULL;
+    ScopedHandle handle(CreateFileW(PlatformPath(path, platformPath, PLATFORM_PATH_SIZE), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL));
     // A name like con.txt or com1.txt opens a device, whose read may never
     // return: only a file on a disk is read.
-    if (GetFileType(handle) != FILE_TYPE_DISK) {
-        CloseHandle(handle);
+    if (!handle.Valid() || GetFileType(handle.Get()) != FILE_TYPE_DISK)
         return NULL;
-    }
     size_t textStart;
-    decoder->encoding = DecideFileEncoding(handle, &textStart);
-    if (SetFilePointer(handle, (LONG)textStart, NULL, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
-        CloseHandle(handle);
+    decoder->encoding = DecideFileEncoding(handle.Get(), &textStart);
+    if (SetFilePointer(handle.Get(), (LONG)textStart, NULL, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
         return NULL;
-    }
     // Binary for every encoding: the reader itself reads CR LF as LF and ends
     // code page 932 text at a Ctrl-Z, as a text-mode stream would, so that a
     // file still undecided can turn out UTF-8.
-    int descriptor = _open_osfhandle((intptr_t)handle, _O_RDONLY | _O_BINARY);
-    if (descriptor == -1) {
-        CloseHandle(handle);
+    int descriptor = _open_osfhandle((intptr_t)handle.Get(), _O_RDONLY | _O_BINARY);
+    if (descriptor == -1)
         return NULL;
-    }
+    handle.Release();   // the descriptor owns it now
     FILE *file = _fdopen(descriptor, "rb");
     if (!file)
         _close(descriptor);   // closes the handle too
@@ -79,7 +74,7 @@ int CharacterColumns(int codePoint)
     // No best fit: only the code page's own characters take its widths.
     char bytes[8];
     BOOL lacking = FALSE;
-    int count = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide, units, bytes, sizeof bytes, NULL, &lacking);
+    int count = WideCharToMultiByte(TEXT_CODE_PAGE, WC_NO_BEST_FIT_CHARS, wide, units, bytes, sizeof bytes, NULL, &lacking);
     if (count > 0 && !lacking)
         return count;
     return IsWideBlock(codePoint) ? 2 : 1;
@@ -145,11 +140,6 @@ static int ExpandTabsIn(char *line, int capacity, int tabLength, int utf8)
     return fits;
 }
 
-int ExpandTabs(char *line, int capacity, int tabLength)
-{
-    return ExpandTabsIn(line, capacity, tabLength, 0);
-}
-
 // ---- Lines -------------------------------------------------------------------
 
 static void DropLineEnd(char *line)
@@ -157,44 +147,6 @@ static void DropLineEnd(char *line)
     size_t length = strlen(line);
     if (length > 0 && (line[length - 1] == '\r' || line[length - 1] == '\n'))
         line[length - 1] = '\0';
-}
-
-// Characters until a LF, or until the next would not fit: that one waits in
-// the decoder for the next line, so none is ever cut. A code page 932
-// character is a byte here, so its line is cut where the bytes fill it.
-static int ReadDecodedLine(FILE *file, TextDecoder *decoder, char *line, int capacity)
-{
-    int length = 0;
-    int any = 0;
-    for (;;) {
-        int character = NextCharacter(file, decoder);
-        if (character == END_OF_TEXT)
-            break;
-        char bytes[4];
-        int count = 1;
-        bytes[0] = (char)character;
-        if (!KeepsFileBytes(decoder->encoding))
-            count = EncodeUtf8(character, bytes);
-        if (count > capacity - 1 - length) {
-            decoder->carried = character + 1;
-            break;
-        }
-        if (character == '\r') {
-            // CR LF is one LF, as a text-mode stream reads it.
-            int next = NextCharacter(file, decoder);
-            if (next == '\n')
-                character = bytes[0] = '\n';
-            else if (next != END_OF_TEXT)
-                decoder->carried = next + 1;
-        }
-        memcpy(line + length, bytes, (size_t)count);
-        length += count;
-        any = 1;
-        if (character == '\n')
-            break;
-    }
-    line[length] = '\0';
-    return any;
 }
 
 int ReadTextLine(FILE *file, TextDecoder *decoder, char *line, int capacity, int tabLength)
@@ -205,7 +157,7 @@ int ReadTextLine(FILE *file, TextDecoder *decoder, char *line, int capacity, int
     if (!file || !decoder)
         return 0;
     _lock_file(file);
-    int read = ReadDecodedLine(file, decoder, line, capacity);
+    int read = DecodeLine(file, decoder, line, capacity);
     _unlock_file(file);
     if (!read)
         return 0;
