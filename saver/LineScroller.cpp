@@ -35,6 +35,8 @@ static void EnsureLineBuffers(SaverState *state)
 
 int OpenCurrentFile(SaverState *state)
 {
+    // Counted as not opened until its first line is read.
+    ++state->unopenedRun;
     if (state->currentFile) {
         fclose(state->currentFile);
         state->currentFile = NULL;
@@ -52,6 +54,8 @@ int OpenCurrentFile(SaverState *state)
     int read = ReadTextLine(state->currentFile, &state->fileDecoder,
                             state->lineSlots[state->slotCount - 1], LINE_BUFFER_SIZE, state->tabLength);
     DrawLastSlot(state);
+    if (read)
+        state->unopenedRun = 0;
     return read;
 }
 

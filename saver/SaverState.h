@@ -86,6 +86,12 @@ struct SaverState {
     TextDecoder fileDecoder;       // how currentFile is read; set anew by every file opened
     int drainCount;                // blank lines appended while Draining
     int staffRollNext;             // the staff roll's next row to append; 1 when the roll starts
+    int staffRollRounds;           // times the roll has come back to its title; 0 when it starts
+    int unopenedRun;               // library entries in a row that did not open or were empty
+    BOOL libraryResting;           // the staff roll stands in for a library none of whose entries opened
+    LOGFONTW restingFont;          // while it rests: the scroller's font, colour and margin
+    COLORREF restingColour;
+    int restingMargin;
     UINT frameDelay;               // what the frame timer is armed with, in milliseconds
 };
 

@@ -90,6 +90,47 @@ static void StartShow(SaverState *state)
         state->fileState = Reading;
 }
 
+// A library none of whose entries opens in a whole round (its files deleted
+// while the saver runs, names that list but do not open) shows the staff roll
+// instead of a black screen. Each time the roll has come back to its title the
+// library is tried again, in the user's font, so that files that come back
+// are shown; the roll's own font is the built-in one, and this run's only.
+static void RestLibrary(SaverState *state)
+{
+    state->restingFont = state->logFont;
+    state->restingColour = state->chooseFont.rgbColors;
+    state->restingMargin = state->verticalMargin;
+    state->libraryResting = TRUE;
+    StaffRollStart(state);
+}
+
+static void WakeLibrary(SaverState *state)
+{
+    state->logFont = state->restingFont;
+    SetUpChooseFont(state, state->restingColour);
+    state->verticalMargin = state->restingMargin;
+    state->libraryResting = FALSE;
+    state->unopenedRun = 0;
+    state->scrollOffset = 0;
+    state->fileState = NeedFile;
+    // The scroller's ring comes with the next file that opens.
+    SizeLineRing(state);
+}
+
+static UINT ShowTick(SaverState *state)
+{
+    if (state->fileCount <= 0 || state->libraryResting) {
+        UINT delay = StaffRollTick(state);
+        if (state->libraryResting && state->staffRollRounds > 0)
+            WakeLibrary(state);
+        return delay;
+    }
+    UINT delay = ScrollerTick(state);
+    if (state->unopenedRun >= state->fileCount)
+        RestLibrary(state);
+    return delay;
+}
+
 // The timer is armed anew only when the wait changes, so that a steady pace
 // is a periodic timer, each wait counted from the start of the tick before.
 static void ArmFrameTimer(SaverState *state, UINT delay)
@@ -125,7 +166,7 @@ static void OnTimer(SaverState *state)
         StartShow(state);
         return;
     }
-    ArmFrameTimer(state, state->fileCount <= 0 ? StaffRollTick(state) : ScrollerTick(state));
+    ArmFrameTimer(state, ShowTick(state));
 }
 
 // A walk still under way is stopped before the record goes, so that the

@@ -120,6 +120,7 @@ void StaffRollStart(SaverState *state)
         state->lineSlots[i] = (char *)AllocateZeroedOrExit(LINE_BUFFER_SIZE, 1);
     CopyRow(state, state->lineSlots[state->slotCount - 1], 0);
     state->staffRollNext = 1;
+    state->staffRollRounds = 0;
     StartRing(state, LINES_CENTRED);
 }
 
@@ -133,6 +134,8 @@ static void AdvanceRoll(SaverState *state, int pitch)
         state->scrollOffset = 0;
         RotateLineRing(state);
         int row = state->staffRollNext < STAFF_ROLL_ROWS ? state->staffRollNext : 0;
+        if (row == 0)
+            ++state->staffRollRounds;
         CopyRow(state, state->lineSlots[state->slotCount - 1], row);
         state->staffRollNext = row + 1;
         DrawLastSlot(state);

@@ -7,6 +7,7 @@
 #include "saver/LineScroller.h"
 #include "saver/RingSurface.h"
 #include "saver/SaverWindow.h"
+#include "saver/StaffRoll.h"
 #include "saver/Display.h"
 #include "support/BigTree.h"
 #include "support/MemorySurface.h"
@@ -451,6 +452,92 @@ TEST(ScreenSaverProc, OnCreateOpensTheFirstFileOfTheLibraryBuiltFromTheSettings)
         EXPECT_EQ(0, state->scrollOffset) << "row " << i;
         EXPECT_EQ(Draining, state->fileState) << "row " << i;
     }
+}
+
+// A library whose entries all fail to open shows the staff roll, not a black
+// screen; once the roll has run, files that came back are shown again, in
+// the user's own font.
+TEST(ScreenSaverProc, ALibraryThatDoesNotOpenRollsTheCreditsUntilItsFilesComeBack)
+{
+    TempFolder folder;
+    const char *names[] = { "a.txt", "b.txt", "c.txt" };
+    for (const char *name : names)
+        WriteBytes(folder / name, std::string("from ") + name + "\n");
+    const std::string settings = SettingsPath();
+    WriteBytes(settings, "[SYSTEM]\r\nTEXT_FOLDER=" + folder.Path() +
+                             "\r\nDISPLAY_FILE_KIND=0\r\nSCROLL_SPEED=10\r\n"
+                             "[FONT]\r\nLF_FACENAME=IPAGothic\r\nLF_HEIGHT=-20\r\nLF_RGBCOLORS=255\r\n");
+    // Listed by the walk, but held without sharing: no entry opens.
+    std::vector<HANDLE> held;
+    for (const char *name : names)
+        held.push_back(CreateFileA((folder / name).c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, NULL));
+    for (HANDLE file : held)
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    TestWindow window(320, 200, QuietTimerProc);
+    DeleteFileA(settings.c_str());
+    SaverState *state = GetSaverState();
+    TickUntilWalked(window.Handle());
+    ASSERT_EQ(3, state->fileCount);
+
+    auto lit = [&]() {
+        HDC windowDC = GetDC(window.Handle());
+        std::vector<DWORD> shown = Snapshot(windowDC, 320, 200);
+        ReleaseDC(window.Handle(), windowDC);
+        return std::count(shown.begin(), shown.end(), 0u) != (long)shown.size();
+    };
+    for (int tick = 0; tick < 10 && !state->libraryResting; ++tick)
+        Tick(window.Handle(), FRAME_TIMER_ID);
+    ASSERT_TRUE(state->libraryResting) << "a round of entries that do not open leaves the screen black";
+    char title[LINE_BUFFER_SIZE];
+    StaffRollRow(state->instance, 0, title, sizeof title);
+    EXPECT_STREQ(title, state->lineSlots[state->slotCount - 1]);
+    for (int tick = 0; tick < 200 && !lit(); ++tick)
+        Tick(window.Handle(), FRAME_TIMER_ID);
+    EXPECT_TRUE(lit()) << "the roll shows";
+
+    // Still held: each round of the roll tries them again, and the roll goes on.
+    int rounds = 0;
+    for (int tick = 0; tick < 20000 && rounds < 2; ++tick) {
+        bool resting = state->libraryResting;
+        Tick(window.Handle(), FRAME_TIMER_ID);
+        rounds += resting && !state->libraryResting;
+    }
+    ASSERT_EQ(2, rounds) << "the roll does not come back to the library";
+    for (int tick = 0; tick < 10 && !state->libraryResting; ++tick)
+        Tick(window.Handle(), FRAME_TIMER_ID);
+    ASSERT_TRUE(state->libraryResting);
+
+    // The files come back: after the roll's next round they scroll, in the user's font.
+    for (HANDLE file : held)
+        CloseHandle(file);
+    for (int tick = 0; tick < 20000 && (state->libraryResting || state->fileState != Reading); ++tick)
+        Tick(window.Handle(), FRAME_TIMER_ID);
+    ASSERT_FALSE(state->libraryResting);
+    ASSERT_EQ(Reading, state->fileState);
+    const std::string path = Narrow(state->fileList[state->fileIndex]);
+    EXPECT_EQ("from " + path.substr(path.rfind('\\') + 1), std::string(state->lineSlots[state->slotCount - 1]));
+    EXPECT_STREQ(L"IPAGothic", state->logFont.lfFaceName);
+    EXPECT_EQ(-20, state->logFont.lfHeight);
+    EXPECT_EQ(RGB(255, 0, 0), state->chooseFont.rgbColors);
+}
+
+// The same for a folder whose only matches are names that open devices.
+TEST(ScreenSaverProc, AFolderOfDeviceNamesRollsTheCredits)
+{
+    TempFolder folder;
+    DeviceNamedFile con(folder / "con.txt", "text\n"), nul(folder / "nul.txt", "text\n"),
+        com1(folder / "COM1.txt", "text\n");
+    const std::string settings = SettingsPath();
+    WriteBytes(settings, "[SYSTEM]\r\nTEXT_FOLDER=" + folder.Path() + "\r\nDISPLAY_FILE_KIND=0\r\n");
+    TestWindow window(320, 200, QuietTimerProc);
+    DeleteFileA(settings.c_str());
+    SaverState *state = GetSaverState();
+    TickUntilWalked(window.Handle());
+    ASSERT_EQ(3, state->fileCount);
+    for (int tick = 0; tick < 10 && !state->libraryResting; ++tick)
+        Tick(window.Handle(), FRAME_TIMER_ID);
+    EXPECT_TRUE(state->libraryResting);
 }
 
 TEST(DisplayAreaWithin, TheTextRunsOnThePrimaryMonitorOfAWindowThatHoldsIt)
