@@ -116,7 +116,7 @@ double TimeReading(const std::string &path, bool reader)
     double start = Now();
     if (reader) {
         TextDecoder decoder;
-        FILE *file = OpenTextFile(Widen(path).c_str(), &decoder);
+        FILE *file = OpenTextFile(Widen(path).c_str(), &decoder, 932);
         while (file && ReadTextLine(file, &decoder, line, sizeof line, 4))
             ++lines;
         if (file)

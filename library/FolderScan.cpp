@@ -154,7 +154,7 @@ bool LooksLikeText(FolderWalk *walk, const WCHAR *path, const WIN32_FIND_DATAW &
     DWORD count = 0;
     bool text = GetFileType(file) == FILE_TYPE_DISK &&
                 ReadFile(file, walk->start, TEXT_LOOKAHEAD, &count, NULL) &&
-                ReadsAsText(walk->start, count, count == TEXT_LOOKAHEAD);
+                ReadsAsText(walk->start, count, count == TEXT_LOOKAHEAD, GetACP());
     CloseHandle(file);
     return text;
 }

@@ -12,186 +12,20 @@
 
 enum {
     REPLACEMENT_CHARACTER = 0xFFFD,
-    CTRL_Z = 0x1A,           // ends code page 932 text, as a text-mode stream reads it
+    CTRL_Z = 0x1A,           // ends text in a code page, as a text-mode stream reads it
+    ESC = 0x1B,
     END_OF_TEXT = -1,        // from the decoding steps: nothing more can be read
-    ODD_FINAL_BYTE = 0x10000,// a UTF-16 file's last byte, alone: no code unit has this value
-    // Real Shift-JIS text makes a sound UTF-8 sequence of about one non-ASCII
-    // character in five by chance; damaged UTF-8 is still nearly all sound.
-    SOUND_PER_FAULT = 4
+    ODD_FINAL_BYTE = 0x10000 // a UTF-16 file's last byte, alone: no code unit has this value
 };
+
+// TextDecoder.jisSet: what ISO-2022-JP's escapes choose.
+enum { JIS_ASCII = 0, JIS_X0208, JIS_KANA, JIS_X0212 };
 
 // ---- Deciding the encoding -------------------------------------------------
 
-// What a UTF-8 lead byte promises: the continuation bytes that follow, the
-// range the first of them must lie in (which rules out overlong forms,
-// surrogates and code points above U+10FFFF) and the lead's own bits.
-struct Utf8Lead {
-    int continuations;
-    int low, high;
-    int bits;
-};
-
-static int DescribeUtf8Lead(int byte, Utf8Lead *lead)
+int ReadsAsText(const unsigned char *bytes, size_t count, int fileGoesOn, UINT systemCodePage)
 {
-    lead->low = 0x80;
-    lead->high = 0xBF;
-    if (byte >= 0xC2 && byte <= 0xDF) {
-        lead->continuations = 1;
-        lead->bits = byte & 0x1F;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-        lead->continuations = 2;
-        lead->bits = byte & 0x0F;
-        if (byte == 0xE0)
-            lead->low = 0xA0;
-        else if (byte == 0xED)
-            lead->high = 0x9F;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-        lead->continuations = 3;
-        lead->bits = byte & 0x07;
-        if (byte == 0xF0)
-            lead->low = 0x90;
-        else if (byte == 0xF4)
-            lead->high = 0x8F;
-    } else {
-        return 0;
-    }
-    return 1;
-}
-
-// Non-ASCII characters of a run of bytes read in one encoding: those that
-// decode and the faulty ones, each of which the reader shows as one U+FFFD.
-// A character cut by the end of a run that the file goes on after is neither.
-struct Evidence {
-    size_t sound;
-    size_t faulty;
-};
-
-static int MostlySound(const Evidence &evidence)
-{
-    return evidence.faulty * SOUND_PER_FAULT <= evidence.sound;
-}
-
-// Faulty parts counted as DecodeUtf8 shows them: one per maximal part, the
-// byte that broke a sequence starting the next.
-static void WeighUtf8(const unsigned char *bytes, size_t count, int fileGoesOn, Evidence *evidence)
-{
-    for (size_t i = 0; i < count;) {
-        if (bytes[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        Utf8Lead lead;
-        if (!DescribeUtf8Lead(bytes[i], &lead)) {
-            ++evidence->faulty;
-            ++i;
-            continue;
-        }
-        size_t k = 1;
-        for (; k <= (size_t)lead.continuations && i + k < count; ++k) {
-            int low = k == 1 ? lead.low : 0x80;
-            int high = k == 1 ? lead.high : 0xBF;
-            if (bytes[i + k] < low || bytes[i + k] > high)
-                break;
-        }
-        if (k > (size_t)lead.continuations) {
-            ++evidence->sound;
-        } else if (i + k < count || !fileGoesOn) {
-            ++evidence->faulty;
-        }
-        i += k;
-    }
-}
-
-// UTF-16 without a mark: NULs in every other byte, as the high bytes of the
-// ASCII and Latin characters of UTF-16 text (at odd offsets in little-endian
-// order, at even ones in big-endian order). A quarter of the code units
-// suffices; NULs at the other offsets (characters such as U+4E00) may be a
-// quarter of those. TEXT_CP932 when there is no such pattern.
-static int Utf16Pattern(const unsigned char *bytes, size_t count)
-{
-    if (!memchr(bytes, 0, count))
-        return TEXT_CP932;
-    size_t units = count / 2;
-    size_t nulsAt[2] = { 0, 0 };
-    for (size_t i = 0; i < 2 * units; ++i)
-        nulsAt[i & 1] += bytes[i] == 0;
-    for (int high = 0; high < 2; ++high) {
-        size_t there = nulsAt[high], elsewhere = nulsAt[1 - high];
-        if (there > 0 && there * 4 >= units && elsewhere * 4 <= there)
-            return high == 1 ? TEXT_UTF16LE : TEXT_UTF16BE;
-    }
-    return TEXT_CP932;
-}
-
-// UTF-8 when most of the non-ASCII characters are sound UTF-8, so that a
-// damaged UTF-8 file still shows its text; TEXT_ASCII when the bytes hold no
-// whole non-ASCII character to go by.
-static int DecideByteEncoding(const unsigned char *bytes, size_t count, int fileGoesOn)
-{
-    Evidence evidence = { 0, 0 };
-    WeighUtf8(bytes, count, fileGoesOn, &evidence);
-    if (evidence.sound == 0 && evidence.faulty == 0)
-        return TEXT_ASCII;
-    return evidence.sound > 0 && MostlySound(evidence) ? TEXT_UTF8 : TEXT_CP932;
-}
-
-// The encoding of a file's first bytes, and how many of them (a byte order
-// mark) come before the text.
-static int DecideEncoding(const unsigned char *bytes, size_t count, int fileGoesOn, size_t *textStart)
-{
-    *textStart = 0;
-    if (count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
-        *textStart = 3;
-        return TEXT_UTF8;
-    }
-    if (count >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
-        *textStart = 2;
-        return TEXT_UTF16LE;
-    }
-    if (count >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
-        *textStart = 2;
-        return TEXT_UTF16BE;
-    }
-    int utf16 = Utf16Pattern(bytes, count);
-    if (utf16 != TEXT_CP932)
-        return utf16;
-    int encoding = DecideByteEncoding(bytes, count, fileGoesOn);
-    // A file that is ASCII to its end reads the same either way.
-    return encoding == TEXT_ASCII && !fileGoesOn ? TEXT_CP932 : encoding;
-}
-
-// Code page 932 text: every byte a character of its own (ASCII, half-width
-// katakana) or the lead of a double-byte character with its second byte. A
-// lead byte cut by the end of a run that the file goes on after counts.
-static int DecodesAsCp932(const unsigned char *bytes, size_t count, int fileGoesOn)
-{
-    for (size_t i = 0; i < count; ++i) {
-        unsigned char byte = bytes[i];
-        if (byte < 0x80 || (byte >= 0xA1 && byte <= 0xDF))
-            continue;
-        if (!((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC)))
-            return 0;
-        if (++i == count)
-            return fileGoesOn;
-        unsigned char second = bytes[i];
-        if (second < 0x40 || second == 0x7F || second > 0xFC)
-            return 0;
-    }
-    return 1;
-}
-
-int ReadsAsText(const unsigned char *bytes, size_t count, int fileGoesOn)
-{
-    if (count >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF)))
-        return 1;
-    if (memchr(bytes, 0, count))
-        return 0;
-    size_t start = count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
-    // UTF-8 as the reader decides it: a lone faulty byte among sound UTF-8
-    // keeps a file text, as the reader shows it.
-    Evidence utf8 = { 0, 0 };
-    WeighUtf8(bytes + start, count - start, fileGoesOn, &utf8);
-    return utf8.faulty == 0 || (utf8.sound > 0 && MostlySound(utf8)) || DecodesAsCp932(bytes, count, fileGoesOn);
+    return JudgeText(bytes, count, fileGoesOn, systemCodePage).readsAsText;
 }
 
 // The file's first TEXT_LOOKAHEAD bytes into start (that many bytes), read
@@ -206,41 +40,61 @@ static size_t ReadStart(HANDLE handle, unsigned char *start)
 
 // A look-ahead that cannot be made leaves the file to code page 932 from its
 // start; its reads meet the same fault later.
-static int DecideFileEncoding(HANDLE handle, size_t *textStart)
+static int DecideFileEncoding(HANDLE handle, UINT systemCodePage, size_t *textStart)
 {
     *textStart = 0;
     unsigned char *start = (unsigned char *)malloc(TEXT_LOOKAHEAD);
     if (!start)
         return TEXT_CP932;
     size_t count = ReadStart(handle, start);
-    int encoding = DecideEncoding(start, count, count == TEXT_LOOKAHEAD, textStart);
+    TextVerdict verdict = JudgeText(start, count, count == TEXT_LOOKAHEAD, systemCodePage);
     free(start);
-    return encoding;
+    *textStart = verdict.textStart;
+    return verdict.encoding;
 }
 
-// A TEXT_ASCII file has reached byte, the first that the encoding changes:
-// the bytes from it on decide, and the stream goes on after it.
+static void SetEncoding(TextDecoder *decoder, int encoding)
+{
+    decoder->encoding = encoding;
+    if (encoding == TEXT_ANSI && decoder->codePage.codePage != decoder->systemCodePage)
+        DescribeCodePage(decoder->systemCodePage, &decoder->codePage);
+}
+
+// What a file that was ASCII so far is when nothing more will tell: its
+// system's own code page.
+static int SystemEncoding(const TextDecoder *decoder)
+{
+    return decoder->systemCodePage == 932 ? TEXT_CP932 : TEXT_ANSI;
+}
+
+// A TEXT_ASCII file has reached byte, the first that may change the
+// encoding (a byte of 0x80 or above, a Ctrl-Z, an escape): the bytes from it
+// on decide, and the stream goes on after it. An escape that starts no
+// ISO-2022-JP leaves the file undecided, and later escapes are not judged.
 static void DecideOnTheWay(FILE *file, TextDecoder *decoder, int byte)
 {
-    decoder->encoding = TEXT_CP932;
+    int encoding = SystemEncoding(decoder);
     unsigned char *ahead = (unsigned char *)malloc(TEXT_LOOKAHEAD);
     fpos_t resume;
-    if (!ahead || fgetpos(file, &resume) != 0) {
-        free(ahead);
-        return;
+    if (ahead && fgetpos(file, &resume) == 0) {
+        ahead[0] = (unsigned char)byte;
+        size_t count = 1 + fread(ahead + 1, 1, TEXT_LOOKAHEAD - 1, file);
+        encoding = JudgeTextFrom(ahead, count, count == TEXT_LOOKAHEAD, decoder->systemCodePage);
+        fsetpos(file, &resume);
     }
-    ahead[0] = (unsigned char)byte;
-    size_t count = 1 + fread(ahead + 1, 1, TEXT_LOOKAHEAD - 1, file);
-    if (DecideByteEncoding(ahead, count, count == TEXT_LOOKAHEAD) == TEXT_UTF8)
-        decoder->encoding = TEXT_UTF8;
-    fsetpos(file, &resume);
     free(ahead);
+    if (encoding == TEXT_ASCII && byte == ESC)
+        decoder->escapeJudged = 1;
+    else if (encoding == TEXT_ASCII)
+        encoding = SystemEncoding(decoder);
+    SetEncoding(decoder, encoding);
 }
 
-FILE *OpenTextFile(const WCHAR *path, TextDecoder *decoder)
+FILE *OpenTextFile(const WCHAR *path, TextDecoder *decoder, UINT systemCodePage)
 {
     memset(decoder, 0, sizeof *decoder);
     decoder->encoding = TEXT_CP932;
+    decoder->systemCodePage = systemCodePage;
     HANDLE handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     if (handle == INVALID_HANDLE_VALUE)
@@ -252,13 +106,13 @@ FILE *OpenTextFile(const WCHAR *path, TextDecoder *decoder)
         return NULL;
     }
     size_t textStart;
-    decoder->encoding = DecideFileEncoding(handle, &textStart);
+    SetEncoding(decoder, DecideFileEncoding(handle, systemCodePage, &textStart));
     if (SetFilePointer(handle, (LONG)textStart, NULL, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
         CloseHandle(handle);
         return NULL;
     }
     // Binary for every encoding: the reader itself reads CR LF as LF and ends
-    // code page 932 text at a Ctrl-Z, as a text-mode stream would, so that a
+    // text in a code page at a Ctrl-Z, as a text-mode stream would, so that a
     // file still undecided can turn out UTF-8.
     int descriptor = _open_osfhandle((intptr_t)handle, _O_RDONLY | _O_BINARY);
     if (descriptor == -1) {
@@ -351,17 +205,141 @@ static int DecodeUtf16(FILE *file, TextDecoder *decoder)
     return REPLACEMENT_CHARACTER;
 }
 
-// Code page 932 text, and ASCII text until a byte decides: one byte a
-// character. Only these encodings carry no pending unit, so a byte read here
-// is the one before the stream's position.
-static int NextTextByte(FILE *file, TextDecoder *decoder)
+// A character whose bytes fit nothing of the encoding: FAULT_BYTE in a code
+// page 932 line. A byte read after it that did not belong to it is read again.
+static int Fault(TextDecoder *decoder, int next)
 {
+    if (next != END_OF_TEXT)
+        decoder->pendingUnit = next + 1;
+    return FAULT_BYTE;
+}
+
+// A double-byte character given as its first byte; the second follows.
+static int GiveDouble(TextDecoder *decoder, int lead, int trail)
+{
+    decoder->trailByte = trail + 1;
+    return lead;
+}
+
+static int ShiftJisByte(FILE *file, TextDecoder *decoder, int byte)
+{
+    if (byte < 0x80 || IsHalfWidthKana(byte))
+        return byte;
+    if (!IsShiftJisLead(byte))
+        return FAULT_BYTE;
+    int next = ReadByte(file);
+    return IsShiftJisTrail(next) ? GiveDouble(decoder, byte, next) : Fault(decoder, next);
+}
+
+static int IsEucByte(int byte)
+{
+    return byte >= 0xA1 && byte <= 0xFE;
+}
+
+static int GiveJis(TextDecoder *decoder, int row, int cell)
+{
+    unsigned char lead, trail;
+    JisToShiftJis(row, cell, &lead, &trail);
+    return GiveDouble(decoder, lead, trail);
+}
+
+// JIS X 0212 (0x8F and two bytes) has no code page 932 form: one U+FFFD.
+static int EucJpByte(FILE *file, TextDecoder *decoder, int byte)
+{
+    if (byte < 0x80)
+        return byte;
+    if (byte != 0x8E && byte != 0x8F && !IsEucByte(byte))
+        return FAULT_BYTE;
+    int next = ReadByte(file);
+    if (byte == 0x8E)
+        return IsHalfWidthKana(next) ? next : Fault(decoder, next);
+    if (!IsEucByte(next))
+        return Fault(decoder, next);
+    if (byte == 0x8F) {
+        int third = ReadByte(file);
+        return IsEucByte(third) ? FAULT_BYTE : Fault(decoder, third);
+    }
+    return GiveJis(decoder, byte - 0x80, next - 0x80);
+}
+
+// An escape sequence after its ESC: the set it chooses, or -1 when it is
+// none, with the byte that showed it read again.
+static int ReadEscape(FILE *file, TextDecoder *decoder)
+{
+    int first = ReadByte(file);
+    int second = first == '(' || first == '$' ? ReadByte(file) : first;
+    if (first == '(' && (second == 'B' || second == 'J'))
+        return JIS_ASCII;
+    if (first == '(' && second == 'I')
+        return JIS_KANA;
+    if (first == '$' && (second == '@' || second == 'B'))
+        return JIS_X0208;
+    if (first == '$' && second == '(') {
+        int third = ReadByte(file);
+        if (third == 'D')
+            return JIS_X0212;
+        if (third == 'O' || third == 'Q')   // JIS X 0213, whose first plane holds JIS X 0208
+            return JIS_X0208;
+        second = third;
+    }
+    Fault(decoder, second);
+    return -1;
+}
+
+// Controls, the blank and line ends are themselves in every set.
+static int Iso2022JpByte(FILE *file, TextDecoder *decoder, int byte)
+{
+    while (byte == ESC) {
+        int set = ReadEscape(file, decoder);
+        if (set < 0)
+            return FAULT_BYTE;
+        decoder->jisSet = set;
+        byte = ReadByte(file);
+    }
+    if (byte < 0x21 || byte == 0x7F || decoder->jisSet == JIS_ASCII)
+        return byte < 0x80 ? byte : FAULT_BYTE;
+    if (byte >= 0x80)
+        return FAULT_BYTE;
+    if (decoder->jisSet == JIS_KANA)
+        return byte <= 0x5F ? byte + 0x80 : FAULT_BYTE;
+    int next = ReadByte(file);
+    if (next < 0x21 || next > 0x7E)
+        return Fault(decoder, next);
+    return decoder->jisSet == JIS_X0212 ? FAULT_BYTE : GiveJis(decoder, byte, next);
+}
+
+static int DecodeCodePage(FILE *file, TextDecoder *decoder, int byte)
+{
+    const CodePageBytes *page = &decoder->codePage;
+    if (byte < 0x80)
+        return byte;
+    if (!page->leads[byte - 0x80])
+        return page->singles[byte - 0x80] ? (int)page->singles[byte - 0x80] : (int)REPLACEMENT_CHARACTER;
+    int next = ReadByte(file);
+    int character = next == END_OF_TEXT ? 0 : CodePagePair(page, byte, next);
+    if (!character) {
+        Fault(decoder, next);
+        return REPLACEMENT_CHARACTER;
+    }
+    return character;
+}
+
+// The text of a code page, and ASCII text until a byte decides: a Ctrl-Z
+// ends it. Only an undecided file carries no pending byte, so a byte read
+// there is the one before the stream's position.
+static int NextCodePageCharacter(FILE *file, TextDecoder *decoder)
+{
+    if (decoder->trailByte) {
+        int trail = decoder->trailByte - 1;
+        decoder->trailByte = 0;
+        return trail;
+    }
     if (decoder->ended)
         return END_OF_TEXT;
-    int byte = ReadByte(file);
+    int byte = NextByte(file, decoder);
     if (byte == END_OF_TEXT)
         return END_OF_TEXT;
-    if (decoder->encoding == TEXT_ASCII && (byte >= 0x80 || byte == CTRL_Z)) {
+    if (decoder->encoding == TEXT_ASCII && (byte >= 0x80 || byte == CTRL_Z || (byte == ESC && !decoder->escapeJudged))) {
         DecideOnTheWay(file, decoder, byte);
         if (decoder->encoding == TEXT_UTF8) {
             decoder->pendingUnit = byte + 1;
@@ -372,7 +350,12 @@ static int NextTextByte(FILE *file, TextDecoder *decoder)
         decoder->ended = 1;
         return END_OF_TEXT;
     }
-    return byte;
+    switch (decoder->encoding) {
+    case TEXT_ANSI:      return DecodeCodePage(file, decoder, byte);
+    case TEXT_EUCJP:     return EucJpByte(file, decoder, byte);
+    case TEXT_ISO2022JP: return Iso2022JpByte(file, decoder, byte);
+    default:             return ShiftJisByte(file, decoder, byte);
+    }
 }
 
 static int NextCharacter(FILE *file, TextDecoder *decoder)
@@ -386,14 +369,15 @@ static int NextCharacter(FILE *file, TextDecoder *decoder)
     case TEXT_UTF8:    return DecodeUtf8(file, decoder);
     case TEXT_UTF16LE:
     case TEXT_UTF16BE: return DecodeUtf16(file, decoder);
-    default:           return NextTextByte(file, decoder);
+    default:           return NextCodePageCharacter(file, decoder);
     }
 }
 
-// Whether lines of the encoding reach the ring as the file's own bytes.
+// Whether lines of the encoding reach the ring as code page 932 bytes.
 static int KeepsFileBytes(int encoding)
 {
-    return encoding == TEXT_CP932 || encoding == TEXT_ASCII;
+    return encoding == TEXT_CP932 || encoding == TEXT_ASCII || encoding == TEXT_EUCJP ||
+           encoding == TEXT_ISO2022JP;
 }
 
 static int EncodeUtf8(int codePoint, char *bytes)
@@ -440,18 +424,51 @@ static int DecodeStoredUtf8(const char *p, int *count)
 
 // ---- Tabs --------------------------------------------------------------------
 
-// Blocks whose characters East Asian fonts draw full width: Hangul, CJK and
-// the full-width forms, for the characters among them that code page 932 lacks.
-static int IsWideBlock(int codePoint)
+// The wide and full-width characters of East Asian Width (Unicode 14), in
+// order, for the characters among them that code page 932 lacks: Hangul,
+// the CJK blocks and their extensions, the full-width forms, emoji.
+static int IsWideCharacter(int codePoint)
 {
     static const struct { int first, last; } WIDE[] = {
-        { 0x1100, 0x115F }, { 0x2E80, 0x303E }, { 0x3041, 0x33FF }, { 0x3400, 0x4DBF },
-        { 0x4E00, 0x9FFF }, { 0xA000, 0xA4CF }, { 0xAC00, 0xD7A3 }, { 0xF900, 0xFAFF },
-        { 0xFE30, 0xFE4F }, { 0xFF00, 0xFF60 }, { 0xFFE0, 0xFFE6 }, { 0x20000, 0x3FFFD },
+    { 0x1100, 0x115F }, { 0x231A, 0x231B }, { 0x2329, 0x232A }, { 0x23E9, 0x23EC }, { 0x23F0, 0x23F0 },
+    { 0x23F3, 0x23F3 }, { 0x25FD, 0x25FE }, { 0x2614, 0x2615 }, { 0x2648, 0x2653 }, { 0x267F, 0x267F },
+    { 0x2693, 0x2693 }, { 0x26A1, 0x26A1 }, { 0x26AA, 0x26AB }, { 0x26BD, 0x26BE }, { 0x26C4, 0x26C5 },
+    { 0x26CE, 0x26CE }, { 0x26D4, 0x26D4 }, { 0x26EA, 0x26EA }, { 0x26F2, 0x26F3 }, { 0x26F5, 0x26F5 },
+    { 0x26FA, 0x26FA }, { 0x26FD, 0x26FD }, { 0x2705, 0x2705 }, { 0x270A, 0x270B }, { 0x2728, 0x2728 },
+    { 0x274C, 0x274C }, { 0x274E, 0x274E }, { 0x2753, 0x2755 }, { 0x2757, 0x2757 }, { 0x2795, 0x2797 },
+    { 0x27B0, 0x27B0 }, { 0x27BF, 0x27BF }, { 0x2B1B, 0x2B1C }, { 0x2B50, 0x2B50 }, { 0x2B55, 0x2B55 },
+    { 0x2E80, 0x2E99 }, { 0x2E9B, 0x2EF3 }, { 0x2F00, 0x2FD5 }, { 0x2FF0, 0x2FFB }, { 0x3000, 0x303E },
+    { 0x3041, 0x3096 }, { 0x3099, 0x30FF }, { 0x3105, 0x312F }, { 0x3131, 0x318E }, { 0x3190, 0x31E3 },
+    { 0x31F0, 0x321E }, { 0x3220, 0x3247 }, { 0x3250, 0x4DBF }, { 0x4E00, 0xA48C }, { 0xA490, 0xA4C6 },
+    { 0xA960, 0xA97C }, { 0xAC00, 0xD7A3 }, { 0xF900, 0xFAFF }, { 0xFE10, 0xFE19 }, { 0xFE30, 0xFE52 },
+    { 0xFE54, 0xFE66 }, { 0xFE68, 0xFE6B }, { 0xFF01, 0xFF60 }, { 0xFFE0, 0xFFE6 }, { 0x16FE0, 0x16FE4 },
+    { 0x16FF0, 0x16FF1 }, { 0x17000, 0x187F7 }, { 0x18800, 0x18CD5 }, { 0x18D00, 0x18D08 },
+    { 0x1AFF0, 0x1AFF3 }, { 0x1AFF5, 0x1AFFB }, { 0x1AFFD, 0x1AFFE }, { 0x1B000, 0x1B122 },
+    { 0x1B150, 0x1B152 }, { 0x1B164, 0x1B167 }, { 0x1B170, 0x1B2FB }, { 0x1F004, 0x1F004 },
+    { 0x1F0CF, 0x1F0CF }, { 0x1F18E, 0x1F18E }, { 0x1F191, 0x1F19A }, { 0x1F200, 0x1F202 },
+    { 0x1F210, 0x1F23B }, { 0x1F240, 0x1F248 }, { 0x1F250, 0x1F251 }, { 0x1F260, 0x1F265 },
+    { 0x1F300, 0x1F320 }, { 0x1F32D, 0x1F335 }, { 0x1F337, 0x1F37C }, { 0x1F37E, 0x1F393 },
+    { 0x1F3A0, 0x1F3CA }, { 0x1F3CF, 0x1F3D3 }, { 0x1F3E0, 0x1F3F0 }, { 0x1F3F4, 0x1F3F4 },
+    { 0x1F3F8, 0x1F43E }, { 0x1F440, 0x1F440 }, { 0x1F442, 0x1F4FC }, { 0x1F4FF, 0x1F53D },
+    { 0x1F54B, 0x1F54E }, { 0x1F550, 0x1F567 }, { 0x1F57A, 0x1F57A }, { 0x1F595, 0x1F596 },
+    { 0x1F5A4, 0x1F5A4 }, { 0x1F5FB, 0x1F64F }, { 0x1F680, 0x1F6C5 }, { 0x1F6CC, 0x1F6CC },
+    { 0x1F6D0, 0x1F6D2 }, { 0x1F6D5, 0x1F6D7 }, { 0x1F6DD, 0x1F6DF }, { 0x1F6EB, 0x1F6EC },
+    { 0x1F6F4, 0x1F6FC }, { 0x1F7E0, 0x1F7EB }, { 0x1F7F0, 0x1F7F0 }, { 0x1F90C, 0x1F93A },
+    { 0x1F93C, 0x1F945 }, { 0x1F947, 0x1F9FF }, { 0x1FA70, 0x1FA74 }, { 0x1FA78, 0x1FA7C },
+    { 0x1FA80, 0x1FA86 }, { 0x1FA90, 0x1FAAC }, { 0x1FAB0, 0x1FABA }, { 0x1FAC0, 0x1FAC5 },
+    { 0x1FAD0, 0x1FAD9 }, { 0x1FAE0, 0x1FAE7 }, { 0x1FAF0, 0x1FAF6 }, { 0x20000, 0x2FFFD },
+    { 0x30000, 0x3FFFD }
     };
-    for (size_t i = 0; i < sizeof WIDE / sizeof WIDE[0]; ++i)
-        if (codePoint >= WIDE[i].first && codePoint <= WIDE[i].last)
+    size_t low = 0, high = sizeof WIDE / sizeof WIDE[0];
+    while (low < high) {
+        size_t middle = (low + high) / 2;
+        if (codePoint < WIDE[middle].first)
+            high = middle;
+        else if (codePoint > WIDE[middle].last)
+            low = middle + 1;
+        else
             return 1;
+    }
     return 0;
 }
 
@@ -474,7 +491,7 @@ int CharacterColumns(int codePoint)
     int count = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide, units, bytes, sizeof bytes, NULL, &lacking);
     if (count > 0 && !lacking)
         return count;
-    return IsWideBlock(codePoint) ? 2 : 1;
+    return IsWideCharacter(codePoint) ? 2 : 1;
 }
 
 // Tab stops every tabLength columns. A code page 932 byte is one column, so a
@@ -609,13 +626,27 @@ int ReadTextLine(FILE *file, TextDecoder *decoder, char *line, int capacity, int
 // ---- Drawing -----------------------------------------------------------------
 
 // A slot's text as UTF-16 into wide (LINE_BUFFER_SIZE units); returns how many.
+// A line of n bytes has at most n UTF-16 units in either code page.
 static int WidenSlotText(const char *text, int encoding, WCHAR *wide)
 {
     const char *end = (const char *)memchr(text, '\0', LINE_BUFFER_SIZE);
     int length = end ? (int)(end - text) : LINE_BUFFER_SIZE;
-    // A line of n bytes has at most n UTF-16 units in either code page.
-    UINT codePage = KeepsFileBytes(encoding) ? 932 : CP_UTF8;
-    return length > 0 ? MultiByteToWideChar(codePage, 0, text, length, wide, LINE_BUFFER_SIZE) : 0;
+    if (!KeepsFileBytes(encoding))
+        return length > 0 ? MultiByteToWideChar(CP_UTF8, 0, text, length, wide, LINE_BUFFER_SIZE) : 0;
+    // FAULT_BYTE is no lead or second byte of code page 932: the text
+    // between two of them converts by itself.
+    int units = 0;
+    for (const char *p = text; p < text + length;) {
+        const char *fault = (const char *)memchr(p, FAULT_BYTE, (size_t)(text + length - p));
+        const char *stop = fault ? fault : text + length;
+        if (stop > p)
+            units += MultiByteToWideChar(932, 0, p, (int)(stop - p), wide + units, LINE_BUFFER_SIZE - units);
+        if (!fault)
+            break;
+        wide[units++] = REPLACEMENT_CHARACTER;
+        p = fault + 1;
+    }
+    return units;
 }
 
 void DrawSlotText(HDC dc, int x, int y, const char *text, int encoding)

@@ -464,7 +464,7 @@ TEST_F(FolderScan, KindsEightAndNineTakeSourceAndEveryTextFile)
         { "image.png", pngStart, false },
         { "archive.zip", zipStart, false },
         { "program.exe", exeStart, false },
-        { "latin1", "caf\xE9 cr\xE8me\n", false },   // neither UTF-8 nor code page 932
+        { "latin1", "caf\xE9 cr\xE8me\n", true },   // text in a code page, whichever the system's
         { "nul-text", std::string("ab\0cd\n", 6), false },
         { "unmarked-utf16", std::string("a\0b\0\n\0", 6), false },
         // A name of a text kind is taken by its name, unread, as that kind takes it.
@@ -515,7 +515,7 @@ TEST_F(FolderScan, NamesOfAnyScriptAreFoundOrderedAndRead)
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(folder + L"\\" + expected[i], found[i]) << i;
         TextDecoder decoder;
-        FILE *file = OpenTextFile(found[i].c_str(), &decoder);
+        FILE *file = OpenTextFile(found[i].c_str(), &decoder, GetACP());
         ASSERT_TRUE(file != NULL) << i;
         char line[LINE_BUFFER_SIZE];
         EXPECT_EQ(1, ReadTextLine(file, &decoder, line, sizeof line, 4)) << i;

@@ -1,0 +1,476 @@
+// The encoding of a text file from its first bytes: each candidate reads the
+// bytes and counts what it finds, and one function (JudgeBytes) weighs the
+// counts in the order the header gives.
+#include "saver/TextEncoding.h"
+
+#include <string.h>
+
+namespace {
+
+enum {
+    ESC = 0x1B,
+    // Real Shift-JIS text makes a sound UTF-8 sequence of about one non-ASCII
+    // character in five by chance; damaged UTF-8 is still nearly all sound.
+    SOUND_PER_FAULT = 4,
+    // A double-byte reading is Japanese only with kana among its characters.
+    DOUBLES_PER_KANA = 8,
+    // UTF-16 after a mark: random bytes make an impossible unit in about one
+    // of eight (lone surrogates, private use, controls); text almost never.
+    UNITS_PER_UTF16_FAULT = 16
+};
+
+// What one reading of a run of bytes finds among its non-ASCII characters.
+// A character cut by the end of a run that the file goes on after is none.
+struct Reading {
+    size_t sound;     // characters that decode
+    size_t faulty;    // bytes or sequences that decode to nothing, each one U+FFFD
+    size_t doubles;   // double-byte characters among the sound ones
+    size_t paired;    // double-byte characters next to another one
+    size_t kana;      // full-width hiragana and katakana among them
+    size_t run;       // double-byte characters in a row so far
+};
+
+int MostlySound(const Reading &reading)
+{
+    return reading.faulty * SOUND_PER_FAULT <= reading.sound;
+}
+
+void EndRun(Reading *reading)
+{
+    if (reading->run >= 2)
+        reading->paired += reading->run;
+    reading->run = 0;
+}
+
+void CountDouble(Reading *reading, int kana)
+{
+    ++reading->sound;
+    ++reading->doubles;
+    ++reading->run;
+    reading->kana += kana != 0;
+}
+
+void CountSingle(Reading *reading, int sound)
+{
+    EndRun(reading);
+    if (sound)
+        ++reading->sound;
+    else
+        ++reading->faulty;
+}
+
+// Japanese words: most double-byte characters stand next to another one,
+// and, where told, kana are among them.
+int ReadsAsJapanese(const Reading &reading, int kanaNeeded)
+{
+    if (reading.doubles == 0 || !MostlySound(reading) || reading.paired * 2 <= reading.doubles)
+        return 0;
+    return !kanaNeeded || reading.kana * DOUBLES_PER_KANA >= reading.doubles;
+}
+
+// ---- Readings ----------------------------------------------------------------
+
+// Faulty parts counted as the reader shows them: one per maximal part, the
+// byte that broke a sequence starting the next.
+Reading ReadUtf8(const unsigned char *bytes, size_t count, int fileGoesOn)
+{
+    Reading reading = {};
+    for (size_t i = 0; i < count;) {
+        if (bytes[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        Utf8Lead lead;
+        if (!DescribeUtf8Lead(bytes[i], &lead)) {
+            ++reading.faulty;
+            ++i;
+            continue;
+        }
+        size_t k = 1;
+        for (; k <= (size_t)lead.continuations && i + k < count; ++k) {
+            int low = k == 1 ? lead.low : 0x80;
+            int high = k == 1 ? lead.high : 0xBF;
+            if (bytes[i + k] < low || bytes[i + k] > high)
+                break;
+        }
+        if (k > (size_t)lead.continuations)
+            ++reading.sound;
+        else if (i + k < count || !fileGoesOn)
+            ++reading.faulty;
+        i += k;
+    }
+    return reading;
+}
+
+// Code page 932 as Japanese text uses it: the rows of JIS X 0208 and the
+// extensions Windows fills; the leads of unassigned and user-defined rows
+// are faults here, though the reader shows them as the code page does.
+int AssignedShiftJisLead(int lead)
+{
+    return (lead >= 0x81 && lead <= 0x84) || (lead >= 0x87 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xEA) ||
+           lead == 0xED || lead == 0xEE || (lead >= 0xFA && lead <= 0xFC);
+}
+
+int ShiftJisKana(int lead, int trail)
+{
+    return (lead == 0x82 && trail >= 0x9F && trail <= 0xF1) || (lead == 0x83 && trail >= 0x40 && trail <= 0x96) ||
+           (lead == 0x81 && trail == 0x5B);   // the long vowel mark
+}
+
+Reading ReadShiftJis(const unsigned char *bytes, size_t count, int fileGoesOn)
+{
+    Reading reading = {};
+    for (size_t i = 0; i < count; ++i) {
+        int byte = bytes[i];
+        if (byte < 0x80) {
+            EndRun(&reading);
+            continue;
+        }
+        if (!IsShiftJisLead(byte)) {
+            CountSingle(&reading, IsHalfWidthKana(byte));
+            continue;
+        }
+        if (i + 1 == count) {
+            if (!fileGoesOn)
+                CountSingle(&reading, 0);
+            break;
+        }
+        int trail = bytes[i + 1];
+        if (!IsShiftJisTrail(trail)) {
+            CountSingle(&reading, 0);   // the byte after is read again
+            continue;
+        }
+        ++i;
+        if (AssignedShiftJisLead(byte))
+            CountDouble(&reading, ShiftJisKana(byte, trail));
+        else
+            CountSingle(&reading, 0);
+    }
+    EndRun(&reading);
+    return reading;
+}
+
+int IsEucByte(int byte)
+{
+    return byte >= 0xA1 && byte <= 0xFE;
+}
+
+// The rows of JIS X 0208 with characters, and NEC's row 13, as EUC-JP leads.
+int AssignedEucLead(int lead)
+{
+    int row = lead - 0xA0;
+    return (row >= 1 && row <= 8) || row == 13 || (row >= 16 && row <= 84);
+}
+
+int EucKana(int lead, int trail)
+{
+    return (lead == 0xA4 && trail <= 0xF3) || (lead == 0xA5 && trail <= 0xF6) || (lead == 0xA1 && trail == 0xBC);
+}
+
+// Half-width kana after 0x8E, JIS X 0212 after 0x8F, JIS X 0208 in two
+// bytes of 0xA1 to 0xFE.
+Reading ReadEucJp(const unsigned char *bytes, size_t count, int fileGoesOn)
+{
+    Reading reading = {};
+    for (size_t i = 0; i < count; ++i) {
+        int byte = bytes[i];
+        if (byte < 0x80) {
+            EndRun(&reading);
+            continue;
+        }
+        size_t length = byte == 0x8F ? 3 : 2;
+        if (byte != 0x8E && byte != 0x8F && !IsEucByte(byte)) {
+            CountSingle(&reading, 0);
+            continue;
+        }
+        if (i + length > count) {
+            if (!fileGoesOn)
+                CountSingle(&reading, 0);
+            break;
+        }
+        int second = bytes[i + 1];
+        if (byte == 0x8E) {
+            if (IsHalfWidthKana(second))
+                ++i;
+            CountSingle(&reading, IsHalfWidthKana(second));
+        } else if (byte == 0x8F) {
+            if (IsEucByte(second) && IsEucByte(bytes[i + 2])) {   // JIS X 0212
+                i += 2;
+                CountDouble(&reading, 0);
+            } else {
+                CountSingle(&reading, 0);
+            }
+        } else if (!IsEucByte(second)) {
+            CountSingle(&reading, 0);
+        } else {
+            ++i;
+            if (AssignedEucLead(byte))
+                CountDouble(&reading, EucKana(byte, second));
+            else
+                CountSingle(&reading, 0);
+        }
+    }
+    EndRun(&reading);
+    return reading;
+}
+
+Reading ReadCodePage(const CodePageBytes &page, const unsigned char *bytes, size_t count, int fileGoesOn)
+{
+    Reading reading = {};
+    for (size_t i = 0; i < count; ++i) {
+        int byte = bytes[i];
+        if (byte < 0x80)
+            continue;
+        if (!page.leads[byte - 0x80]) {
+            CountSingle(&reading, page.singles[byte - 0x80] != 0);
+            continue;
+        }
+        if (i + 1 == count) {
+            if (!fileGoesOn)
+                CountSingle(&reading, 0);
+            break;
+        }
+        if (CodePagePair(&page, byte, bytes[i + 1])) {
+            ++i;
+            CountSingle(&reading, 1);
+        } else {
+            CountSingle(&reading, 0);
+        }
+    }
+    return reading;
+}
+
+// ---- UTF-16 and ISO-2022-JP --------------------------------------------------
+
+int ImpossibleUnit(int unit)
+{
+    if (unit < 0x20)
+        return unit != '\t' && unit != '\n' && unit != '\v' && unit != '\f' && unit != '\r' && unit != 0x1A &&
+               unit != ESC;
+    return (unit >= 0xE000 && unit <= 0xF8FF) || unit == 0xFFFE || unit == 0xFFFF;
+}
+
+// UTF-16 text after a byte order mark: almost no NUL, control, private-use
+// unit, noncharacter or lone surrogate.
+int ReadsAsUtf16(const unsigned char *bytes, size_t count, int bigEndian)
+{
+    size_t units = count / 2, faults = 0;
+    for (size_t i = 0; i < units; ++i) {
+        const unsigned char *p = bytes + 2 * i;
+        int unit = bigEndian ? p[0] << 8 | p[1] : p[0] | p[1] << 8;
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units) {
+            const unsigned char *q = p + 2;
+            int low = bigEndian ? q[0] << 8 | q[1] : q[0] | q[1] << 8;
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                ++i;
+                continue;
+            }
+        }
+        faults += (unit >= 0xD800 && unit <= 0xDFFF && i + 1 < units) || ImpossibleUnit(unit);
+    }
+    return faults * UNITS_PER_UTF16_FAULT <= units;
+}
+
+// UTF-16 without a mark: NULs in every other byte, as the high bytes of the
+// ASCII and Latin characters of UTF-16 text (at odd offsets in little-endian
+// order, at even ones in big-endian order). A quarter of the code units
+// suffices; NULs at the other offsets (characters such as U+4E00) may be a
+// quarter of those. TEXT_ASCII when there is no such pattern.
+int Utf16Pattern(const unsigned char *bytes, size_t count)
+{
+    if (!memchr(bytes, 0, count))
+        return TEXT_ASCII;
+    size_t units = count / 2;
+    size_t nulsAt[2] = { 0, 0 };
+    for (size_t i = 0; i < 2 * units; ++i)
+        nulsAt[i & 1] += bytes[i] == 0;
+    for (int high = 0; high < 2; ++high) {
+        size_t there = nulsAt[high], elsewhere = nulsAt[1 - high];
+        if (there > 0 && there * 4 >= units && elsewhere * 4 <= there)
+            return high == 1 ? TEXT_UTF16LE : TEXT_UTF16BE;
+    }
+    return TEXT_ASCII;
+}
+
+// ISO-2022-JP: seven bits, and an escape to JIS X 0208 (ESC $ @, ESC $ B)
+// or to half-width kana (ESC ( I).
+int IsIso2022Jp(const unsigned char *bytes, size_t count)
+{
+    int escapes = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (bytes[i] >= 0x80)
+            return 0;
+        if (bytes[i] == ESC && i + 2 < count &&
+            ((bytes[i + 1] == '$' && (bytes[i + 2] == '@' || bytes[i + 2] == 'B')) ||
+             (bytes[i + 1] == '(' && bytes[i + 2] == 'I')))
+            escapes = 1;
+    }
+    return escapes;
+}
+
+// ---- The rule ------------------------------------------------------------------
+
+struct Judged {
+    int encoding;
+    Reading reading;   // of the encoding judged
+};
+
+// After the marks and UTF-16: the encodings that read bytes one or two at a time.
+Judged JudgeBytes(const unsigned char *bytes, size_t count, int fileGoesOn, UINT systemCodePage)
+{
+    Judged judged = { TEXT_ASCII, {} };
+    if (IsIso2022Jp(bytes, count)) {
+        judged.encoding = TEXT_ISO2022JP;
+        return judged;
+    }
+    Reading utf8 = ReadUtf8(bytes, count, fileGoesOn);
+    if (utf8.sound == 0 && utf8.faulty == 0)
+        return judged;   // no whole non-ASCII character to go by
+    if (utf8.sound > 0 && MostlySound(utf8))
+        return Judged{ TEXT_UTF8, utf8 };
+
+    CodePageBytes page;
+    int japaneseSystem = systemCodePage == 932;
+    if (!japaneseSystem)
+        DescribeCodePage(systemCodePage, &page);
+    int kanaNeeded = japaneseSystem || page.doubleByte;
+    Reading shiftJis = ReadShiftJis(bytes, count, fileGoesOn);
+    Reading eucJp = ReadEucJp(bytes, count, fileGoesOn);
+    int shiftJisJapanese = ReadsAsJapanese(shiftJis, kanaNeeded);
+    if (ReadsAsJapanese(eucJp, 1) && (!shiftJisJapanese || eucJp.kana > shiftJis.kana))
+        return Judged{ TEXT_EUCJP, eucJp };
+    if (shiftJisJapanese || japaneseSystem)
+        return Judged{ TEXT_CP932, shiftJis };
+    Reading ansi = ReadCodePage(page, bytes, count, fileGoesOn);
+    if (!MostlySound(ansi) && shiftJis.sound > 0 && MostlySound(shiftJis))
+        return Judged{ TEXT_CP932, shiftJis };
+    return Judged{ TEXT_ANSI, ansi };
+}
+
+int JudgedAsText(const Judged &judged, const unsigned char *bytes, size_t count)
+{
+    if (memchr(bytes, 0, count))
+        return 0;
+    return judged.reading.faulty <= judged.reading.sound;
+}
+
+} // namespace
+
+int DescribeUtf8Lead(int byte, Utf8Lead *lead)
+{
+    lead->low = 0x80;
+    lead->high = 0xBF;
+    if (byte >= 0xC2 && byte <= 0xDF) {
+        lead->continuations = 1;
+        lead->bits = byte & 0x1F;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+        lead->continuations = 2;
+        lead->bits = byte & 0x0F;
+        if (byte == 0xE0)
+            lead->low = 0xA0;
+        else if (byte == 0xED)
+            lead->high = 0x9F;
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+        lead->continuations = 3;
+        lead->bits = byte & 0x07;
+        if (byte == 0xF0)
+            lead->low = 0x90;
+        else if (byte == 0xF4)
+            lead->high = 0x8F;
+    } else {
+        return 0;
+    }
+    return 1;
+}
+
+TextVerdict JudgeText(const unsigned char *bytes, size_t count, int fileGoesOn, UINT systemCodePage)
+{
+    TextVerdict verdict = { TEXT_CP932, 0, 0 };
+    if (count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+        verdict.encoding = TEXT_UTF8;
+        verdict.textStart = 3;
+        Reading rest = ReadUtf8(bytes + 3, count - 3, fileGoesOn);
+        verdict.readsAsText = !memchr(bytes, 0, count) && (rest.faulty == 0 || MostlySound(rest));
+        return verdict;
+    }
+    for (int bigEndian = 0; bigEndian < 2; ++bigEndian) {
+        int first = bigEndian ? 0xFE : 0xFF;
+        if (count >= 2 && bytes[0] == first && bytes[1] == (0x1FD - first) &&
+            ReadsAsUtf16(bytes + 2, count - 2, bigEndian)) {
+            verdict.encoding = bigEndian ? TEXT_UTF16BE : TEXT_UTF16LE;
+            verdict.textStart = 2;
+            verdict.readsAsText = 1;
+            return verdict;
+        }
+    }
+    // NULs in a pattern are as much the mark of a binary file: the reader
+    // takes them for UTF-16, a judge of text does not.
+    int utf16 = Utf16Pattern(bytes, count);
+    if (utf16 != TEXT_ASCII) {
+        verdict.encoding = utf16;
+        return verdict;
+    }
+    Judged judged = JudgeBytes(bytes, count, fileGoesOn, systemCodePage);
+    verdict.readsAsText = JudgedAsText(judged, bytes, count);
+    verdict.encoding = judged.encoding;
+    // A file that is ASCII to its end reads the same in any of them.
+    if (judged.encoding == TEXT_ASCII && !fileGoesOn)
+        verdict.encoding = systemCodePage == 932 ? TEXT_CP932 : TEXT_ANSI;
+    return verdict;
+}
+
+int JudgeTextFrom(const unsigned char *bytes, size_t count, int fileGoesOn, UINT systemCodePage)
+{
+    return JudgeBytes(bytes, count, fileGoesOn, systemCodePage).encoding;
+}
+
+// ---- Code pages ------------------------------------------------------------------
+
+// A byte the code page maps to a C1 control or to private use stands for no
+// character of its own (0x81 in code page 1252, for one).
+static int AssignedCharacter(int character)
+{
+    return character >= 0xA0 && !(character >= 0xE000 && character <= 0xF8FF) && character != 0xFFFD;
+}
+
+void DescribeCodePage(UINT codePage, CodePageBytes *bytes)
+{
+    memset(bytes, 0, sizeof *bytes);
+    bytes->codePage = codePage;
+    CPINFO info;
+    bytes->doubleByte = GetCPInfo(codePage, &info) && info.MaxCharSize == 2;
+    for (int i = 0; i < 128; ++i) {
+        char byte = (char)(0x80 + i);
+        if (bytes->doubleByte && IsDBCSLeadByteEx(codePage, (BYTE)byte)) {
+            bytes->leads[i] = 1;
+            continue;
+        }
+        WCHAR character = 0;
+        if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, &byte, 1, &character, 1) == 1 &&
+            AssignedCharacter(character))
+            bytes->singles[i] = character;
+    }
+}
+
+int CodePagePair(const CodePageBytes *bytes, int lead, int trail)
+{
+    // A byte below 0x40 (a digit, a blank, a line end) ends the text before
+    // it in every double-byte code page; it is read again on its own.
+    if (trail < 0x40)
+        return 0;
+    char pair[2] = { (char)lead, (char)trail };
+    WCHAR character = 0;
+    if (MultiByteToWideChar(bytes->codePage, MB_ERR_INVALID_CHARS, pair, 2, &character, 1) != 1 ||
+        !AssignedCharacter(character))
+        return 0;
+    return character;
+}
+
+void JisToShiftJis(int row, int cell, unsigned char *lead, unsigned char *trail)
+{
+    *lead = (unsigned char)(((row + 1) >> 1) + (row <= 0x5E ? 0x70 : 0xB0));
+    if (row & 1)
+        *trail = (unsigned char)(cell + (cell >= 0x60 ? 0x20 : 0x1F));
+    else
+        *trail = (unsigned char)(cell + 0x7E);
+}

@@ -1,0 +1,95 @@
+// The encodings a library file may be written in, and the one rule that
+// tells which of them a file's first bytes are: the reader (saver/TextFile.h)
+// decodes a file by it, and the text kind of the library takes a file by it.
+// The rule, in its order (the README's Languages section says the same):
+//   1. a byte order mark: UTF-8; UTF-16 only when what follows reads as
+//      UTF-16 text;
+//   2. UTF-16 without a mark: NULs in every other byte;
+//   3. ISO-2022-JP: 7-bit text with its escapes to JIS X 0208 or kana;
+//   4. UTF-8: most non-ASCII characters sound UTF-8;
+//   5. EUC-JP, when it reads as Japanese (below) and better than Shift-JIS;
+//   6. Shift-JIS (code page 932), when it reads as Japanese;
+//   7. the system's ANSI code page: code page 932 on a Japanese system, so
+//      everything that is no other encoding there is Shift-JIS; elsewhere
+//      1252, 1251, 936... when it reads the bytes mostly sound, else
+//      Shift-JIS when that does, else the ANSI code page all the same.
+// Bytes that read as Japanese: mostly sound (at most one fault in four
+// characters, codes no character is assigned to counted as faults), more of
+// their double-byte characters next to another one than alone (Japanese
+// words, not an accented letter between Latin ones), and one in eight of
+// them kana, which only Japanese has: EUC-JP always, since Chinese and
+// Korean are written in the same bytes, and Shift-JIS on systems whose own
+// code page is double-byte as well.
+#ifndef TAVRELLE_TEXT_ENCODING_H
+#define TAVRELLE_TEXT_ENCODING_H
+
+#include <windows.h>
+#include <stddef.h>
+
+// TextDecoder.encoding (saver/TextFile.h). TEXT_ASCII is a file whose start
+// is all ASCII: it is decided at its first byte that is not (or at a Ctrl-Z
+// or an escape), from the bytes there on. TEXT_ANSI is the system's ANSI
+// code page when that is not 932 (which is TEXT_CP932).
+enum {
+    TEXT_CP932 = 0, TEXT_UTF8 = 1, TEXT_UTF16LE = 2, TEXT_UTF16BE = 3, TEXT_ASCII = 4,
+    TEXT_EUCJP = 5, TEXT_ISO2022JP = 6, TEXT_ANSI = 7
+};
+
+enum {
+    TEXT_LOOKAHEAD = 65536   // bytes that decide an encoding: the file's first, or from its first non-ASCII byte
+};
+
+// A file's verdict from its first bytes. fileGoesOn: the file holds more
+// than these bytes, so a character cut at their end is whole in the file.
+struct TextVerdict {
+    int encoding;
+    size_t textStart;   // bytes of a byte order mark, which are no text
+    int readsAsText;    // UTF-16 with its mark, or no NUL and no more faulty than sound characters
+};
+TextVerdict JudgeText(const unsigned char *bytes, size_t count, int fileGoesOn, UINT systemCodePage);
+
+// The same for a file that was all ASCII up to bytes: no mark, no UTF-16;
+// TEXT_ASCII when these bytes do not decide either.
+int JudgeTextFrom(const unsigned char *bytes, size_t count, int fileGoesOn, UINT systemCodePage);
+
+// What the characters of a code page other than 932 are, for judging and
+// decoding its bytes. Made once per file.
+struct CodePageBytes {
+    UINT codePage;
+    int doubleByte;
+    WCHAR singles[128];          // bytes 0x80 to 0xFF standing alone: the character, 0 for none
+    unsigned char leads[128];    // bytes 0x80 to 0xFF that lead a double-byte character
+};
+void DescribeCodePage(UINT codePage, CodePageBytes *bytes);
+// The character of a lead and the byte after it, 0 when they make none.
+int CodePagePair(const CodePageBytes *bytes, int lead, int trail);
+
+// What a UTF-8 lead byte promises: the continuation bytes that follow, the
+// range the first of them must lie in (which rules out overlong forms,
+// surrogates and code points above U+10FFFF) and the lead's own bits.
+struct Utf8Lead {
+    int continuations;
+    int low, high;
+    int bits;
+};
+int DescribeUtf8Lead(int byte, Utf8Lead *lead);
+
+// Shift-JIS grammar, as the reader keeps it: a lead byte, and a byte that may follow one.
+inline int IsShiftJisLead(int byte)
+{
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+inline int IsShiftJisTrail(int byte)
+{
+    return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
+}
+inline int IsHalfWidthKana(int byte)
+{
+    return byte >= 0xA1 && byte <= 0xDF;
+}
+
+// A JIS X 0208 character, row and cell bytes 0x21 to 0x7E each (EUC-JP's
+// minus 0x80, ISO-2022-JP's as they are), as its two Shift-JIS bytes.
+void JisToShiftJis(int row, int cell, unsigned char *lead, unsigned char *trail);
+
+#endif
