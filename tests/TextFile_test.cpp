@@ -64,12 +64,12 @@ struct FileReading {
 
 // Every line of the file through OpenTextFile and ReadTextLine, each read into
 // a line buffer followed by sentinel bytes that no read may touch.
-FileReading ReadAll(const std::string &path, int tabLength = 4)
+FileReading ReadAll(const std::string &path, int tabLength = 4, UINT systemCodePage = 932)
 {
     FileReading reading;
     TextDecoder decoder;
     memset(&decoder, 0x5A, sizeof decoder);   // whatever the last file left
-    FILE *file = OpenTextFile(Widen(path).c_str(), &decoder, 932);
+    FILE *file = OpenTextFile(Widen(path).c_str(), &decoder, systemCodePage);
     if (!file)
         return reading;
     reading.opened = true;
@@ -227,6 +227,8 @@ TEST(TextFile, EachFileIsReadInTheEncodingItsBytesShow)
                    { "plain", "    line" } },
         /* 30 */ { "utf16be-unmarked", Utf16(u"int 一 = 0;\u3000// 表示\n", true, false), TEXT_UTF16BE, TEXT_UTF16BE,
                    { u8"int 一 = 0;\u3000// 表示" } },
+        // A lone CR is a character of its line, and the one after it stays.
+        /* 31 */ { "lone-cr", "x\ry\nz\r\n", TEXT_CP932, TEXT_CP932, { "x\ry", "z" } },
     };
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
         const Row &row = rows[i];
@@ -243,6 +245,44 @@ TEST(TextFile, EachFileIsReadInTheEncodingItsBytesShow)
             reading.lines.end() == std::find_if(reading.lines.begin(), reading.lines.end(), [](const std::string &line) {
                 return line.find((char)FAULT_BYTE) != std::string::npos; }))
             ExpectLines(ReadAsBefore(path), reading.lines, name + " against the text-mode stream");
+    }
+}
+
+// Bytes that fit no character of the file's encoding show as U+FFFD, one for
+// each faulty sequence, and the byte that showed the fault is read again.
+TEST(TextFile, FaultyBytesShowAsReplacementAndKeepTheNextCharacter)
+{
+    TempFolder folder;
+    const std::string fault = "\xFF";   // FAULT_BYTE in a code page 932 line
+    const std::string fffd = u8"\uFFFD";
+    const std::string eucProse = "\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE\xA5\xC6\xA5\xAD\xA5\xB9\xA5\xC8\xA4\xC7\xA4\xB9\xA1\xA3";
+    const std::string gbkProse = "\xD6\xD0\xCE\xC4\xCE\xC4\xB1\xBE\xA3\xAC\xC4\xE3\xBA\xC3\xA1\xA3";
+    const struct Row {
+        const char *name;
+        std::string bytes;
+        UINT system;
+        int encoding;
+        Lines lines;
+    } rows[] = {
+        // A lead byte before a blank or a line end; bytes no character starts with.
+        /* 0 */ { "sjis", "日本語\x81 a\x80" "b\xFD\x81\n", 932, TEXT_CP932, { "日本語" + fault + " a" + fault + "b" + fault + fault } },
+        // The EUC-JP of the same text, then a lead before a letter and a JIS X 0212 character.
+        /* 1 */ { "euc-jp", eucProse + "\xA4x\x8F\xB0\xA1y\n", 1252, TEXT_EUCJP,
+                  { "日本語のテキストです。" + fault + "x" + fault + "y" } },
+        // A character cut by an escape, an escape to nowhere.
+        /* 2 */ { "iso-2022-jp", "\x1B$B%F%-%9%H%\x1B(Bx\x1B*y\n", 1252, TEXT_ISO2022JP, { "テキスト" + fault + "x" + fault + "*y" } },
+        /* 3 */ { "cp1252", "Caf\xE9 cr\xE8me br\xFBl\xE9" "e \x81x\n", 1252, TEXT_ANSI, { u8"Café crème brûlée " + fffd + "x" } },
+        /* 4 */ { "cp936", gbkProse + "\xD6" "1\n", 936, TEXT_ANSI, { u8"中文文本，你好。" + fffd + "1" } },
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        const Row &row = rows[i];
+        const std::string name = "row " + std::to_string(i) + " (" + row.name + ")";
+        const std::string path = folder / (std::string(row.name) + ".txt");
+        WriteBytes(path, row.bytes);
+        FileReading reading = ReadAll(path, 4, row.system);
+        ASSERT_TRUE(reading.opened) << name;
+        EXPECT_EQ(row.encoding, reading.encoding) << name;
+        ExpectLines(row.lines, reading.lines, name);
     }
 }
 
