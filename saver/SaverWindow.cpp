@@ -2,11 +2,13 @@
 // frame timer that drives the line scroller or the staff roll.
 #include "saver/SaverWindow.h"
 #include "framework/ScreenSaver.h"
+#include "framework/UiLanguage.h"
 #include "library/FolderScan.h"
 #include "library/LibraryOrder.h"
 #include "saver/LineScroller.h"
 #include "saver/RingSurface.h"
 #include "saver/StaffRoll.h"
+#include "settings/FontFaces.h"
 #include "settings/SettingsStore.h"
 
 #include <stdlib.h>
@@ -86,7 +88,9 @@ LOGFONTW SaneDisplayFont(const LOGFONTW &font, int defaultHeight, SIZE screen)
 LOGFONTW DisplayFont()
 {
     const SaverState *state = GetSaverState();
-    return SaneDisplayFont(state->logFont, DefaultFontHeight(state->window), VirtualScreen());
+    LOGFONTW font = SaneDisplayFont(state->logFont, DefaultFontHeight(state->window), VirtualScreen());
+    ResolveFace(&font, UiLanguage(), FaceInstalled);
+    return font;
 }
 
 HFONT CreateDisplayFont()

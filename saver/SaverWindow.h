@@ -51,6 +51,7 @@ SIZE DisplaySize();
 //     (3600 tenths of a degree), as GDI means them;
 //   - only the low 24 bits of the colour are a colour: a high byte would make
 //     it a palette index, which draws nothing on a screen without a palette.
+//   - a face that is not installed is drawn in one that is (ResolveFace).
 LOGFONTW DisplayFont();
 HFONT CreateDisplayFont();
 COLORREF DisplayColour();

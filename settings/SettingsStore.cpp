@@ -5,6 +5,8 @@
 // as the platform keeps them, then renames the finished copy over the old
 // file, so that no failure or crash part-way leaves a file half new and half old.
 #include "settings/SettingsStore.h"
+#include "framework/UiLanguage.h"
+#include "settings/FontFaces.h"
 #include "settings/SettingsFile.h"
 
 #include <stddef.h>
@@ -21,12 +23,11 @@ SettingsStoreSeams SetSettingsStoreSeams(const SettingsStoreSeams &replacement)
     return previous;
 }
 
-// The built-in display font.
-static const WCHAR FONT_FACE_NAME[] = L"ＭＳ ゴシック";
+// The built-in display font; its face follows the UI language (DefaultFace).
 enum {
     FONT_POINT_SIZE = 32,
     FONT_WEIGHT = FW_NORMAL,
-    FONT_CHARSET = SHIFTJIS_CHARSET,
+    FONT_CHARSET = SHIFTJIS_CHARSET,   // the default of a file's LF_CHARSET
     FONT_OUT_PRECISION = OUT_STROKE_PRECIS,
     FONT_CLIP_PRECISION = CLIP_STROKE_PRECIS,
     FONT_QUALITY = DRAFT_QUALITY,
@@ -167,13 +168,12 @@ void ApplyDefaultFont()
     font->lfItalic = TRUE;
     font->lfUnderline = FALSE;
     font->lfStrikeOut = FALSE;
-    font->lfCharSet = FONT_CHARSET;
     font->lfOutPrecision = FONT_OUT_PRECISION;
     font->lfClipPrecision = FONT_CLIP_PRECISION;
     font->lfQuality = FONT_QUALITY;
     font->lfPitchAndFamily = FONT_PITCH_AND_FAMILY;
     memset(font->lfFaceName, 0, sizeof font->lfFaceName);
-    memcpy(font->lfFaceName, FONT_FACE_NAME, sizeof FONT_FACE_NAME);
+    lstrcpynW(font->lfFaceName, DefaultFace(UiLanguage(), &font->lfCharSet), LF_FACESIZE);
     SetUpChooseFont(state, FONT_COLOUR);
     state->verticalMargin = FONT_VERTICAL_MARGIN;
 }

@@ -5,6 +5,7 @@
 #include "resources/resource.h"
 #include "saver/SaverWindow.h"
 #include "settings/FolderPicker.h"
+#include "settings/FontFaces.h"
 #include "settings/SettingsDialog.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsPath.h"
@@ -1085,6 +1086,35 @@ int FakeChooser::calls;
 HWND FakeChooser::owner;
 bool FakeChooser::pointsAtTheRecord;
 DWORD FakeChooser::flags;
+
+// A face the system lacks: the chooser opens on the face the text is drawn
+// in, at the stored size; a cancel and OK keep the chosen face in the file.
+TEST_F(SettingsDialogTest, ChooserOpensOnTheFaceDrawnAndTheFileKeepsTheChosenOne)
+{
+    static LOGFONTW shown;
+    struct Cancel {
+        static BOOL WINAPI Choose(LPCHOOSEFONTW chooser)
+        {
+            shown = *chooser->lpLogFont;
+            return FALSE;
+        }
+    };
+    WriteBytes(iniPath, "[FONT]\r\nLF_FACENAME=No Such Face\r\nLF_HEIGHT=-27\r\n");
+    SetSettingsDialogSeams({ Cancel::Choose, NULL });
+    memset(&shown, 0, sizeof shown);
+    LOGFONTW drawn = {};
+    INT_PTR result = RunSettingsDialog([&](HWND dialog) {
+        drawn = DisplayFont();
+        Command(dialog, IDC_FONT);
+        Command(dialog, IDOK);
+    });
+    EXPECT_EQ(IDOK, result);
+    EXPECT_TRUE(FaceInstalled(drawn.lfFaceName)) << Narrow(drawn.lfFaceName);
+    EXPECT_STREQ(drawn.lfFaceName, shown.lfFaceName);
+    EXPECT_EQ(-27, shown.lfHeight);
+    EXPECT_EQ("No Such Face", StoredText("FONT", "LF_FACENAME"));
+    EXPECT_EQ(-27, Stored("FONT", "LF_HEIGHT"));
+}
 
 TEST_F(SettingsDialogTest, ChosenFontIsSavedByOkOnlyAndLostByAReset)
 {
