@@ -350,6 +350,13 @@ void ExpectStoredKeys(const std::string &path, const std::vector<StoredKey> &key
             << "row " << row << ": [" << keys[row].section << "] " << keys[row].key;
 }
 
+// The built-in face as the file stores it: "ＭＳ ゴシック" under a Japanese
+// UI, "Consolas" under any other.
+const char *DefaultFaceBytes()
+{
+    return JapaneseUi() ? "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E" : "Consolas";
+}
+
 class SettingsDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -982,7 +989,7 @@ TEST_F(SettingsDialogTest, ResetThenOkWritesTheDefaultsWithTheLaterChangesOnly)
         /*  8 */ { "SYSTEM", "SOUND_FOLDER", "" },
         /*  9 */ { "SYSTEM", "SOUND_MEDIA", "0" },
         /* 10 */ { "SYSTEM", "TAB_LEN", "4" },
-        /* 11 */ { "FONT", "LF_FACENAME", "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E" },   // "ＭＳ ゴシック"
+        /* 11 */ { "FONT", "LF_FACENAME", DefaultFaceBytes() },   // the built-in face of the UI language
         /* 12 */ { "FONT", "LF_RGBCOLORS", "65280" },
         /* 13 */ { "FONT", "LF_ITALIC", "1" },
         /* 14 */ { "FONT", "VERTICAL_MARGIN", "8" },
@@ -1127,7 +1134,7 @@ TEST_F(SettingsDialogTest, ChosenFontIsSavedByOkOnlyAndLostByAReset)
     const Row rows[] = {
         /* 0 */ { false, IDOK, "Arial", 0xFF0000 },
         /* 1 */ { false, IDCANCEL, NULL, 0 },
-        /* 2 */ { true, IDOK, "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E", 65280 },   // "ＭＳ ゴシック"
+        /* 2 */ { true, IDOK, DefaultFaceBytes(), 65280 },   // the built-in face of the UI language
     };
     SetSettingsDialogSeams({ FakeChooser::Choose, NULL });
     for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
