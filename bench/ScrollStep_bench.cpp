@@ -27,7 +27,8 @@
 // Each figure is the median of several rounds, measured in turn with the blit.
 #include "saver/LineScroller.h"
 #include "saver/SaverWindow.h"
-#include "saver/TextFile.h"
+#include "saver/Display.h"
+#include "text/TextFile.h"
 #include "bench/BenchSupport.h"
 #include "support/RecordLibrary.h"
 #include "support/TestSupport.h"

@@ -1,8 +1,7 @@
 #include "library/FolderScan.h"
 
 #include "library/FileKinds.h"
-#include "saver/SaverWindow.h"
-#include "saver/TextFile.h"
+#include "text/TextEncoding.h"
 
 #include <process.h>
 #include <stdlib.h>

@@ -8,6 +8,7 @@
 #include "saver/LineScroller.h"
 #include "saver/RingSurface.h"
 #include "saver/SaverWindow.h"
+#include "text/TextFile.h"
 
 #include <stdlib.h>
 #include <string.h>

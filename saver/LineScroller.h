@@ -3,7 +3,6 @@
 #define TAVRELLE_LINE_SCROLLER_H
 
 #include "saver/SaverState.h"
-#include "saver/TextFile.h"
 
 int OpenCurrentFile();
 void ScrollStep();

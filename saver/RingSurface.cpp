@@ -2,8 +2,8 @@
 // copied from the bands is that of drawing the whole ring, and when a frame
 // is drawn whole instead.
 #include "saver/RingSurface.h"
-#include "saver/SaverWindow.h"
-#include "saver/TextFile.h"
+#include "saver/Display.h"
+#include "saver/SlotText.h"
 
 #include <stdlib.h>
 #include <string.h>

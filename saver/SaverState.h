@@ -6,11 +6,11 @@
 #include <windows.h>
 #include <commdlg.h>
 #include <stdio.h>
+#include <stdlib.h>
 
-#include "saver/TextFile.h"
+#include "text/TextFile.h"
 
 enum {
-    LINE_BUFFER_SIZE = 4096,   // one line of at most 4095 bytes and its terminator
     FOLDER_TEXT_SIZE = 261,    // a folder setting: 260 characters and a terminator
     LEFT_MARGIN = 10,          // x of every scrolled line
     EXTRA_SLOTS = 2,           // slots beyond the whole pitches that fit the client height
@@ -67,5 +67,47 @@ struct SaverState {
 };
 
 SaverState *GetSaverState();
+
+// The record as a run starts it: every field zero, window and instance (the
+// window's module) set. What the run makes (a surface, the ring) and the
+// settings come after.
+void StartSaverState(SaverState *state, HWND window);
+
+// Frees the first n strings of array, then array; NULL frees nothing. For the
+// line ring (char) and the file list (WCHAR) alike.
+template <typename Character>
+void FreeStringArray(Character **array, int n)
+{
+    if (!array)
+        return;
+    for (int i = 0; i < n; ++i)
+        free(array[i]);
+    free(array);
+}
+
+// The built-in display font: these values, the face of the UI language
+// (DefaultFace: "ＭＳ ゴシック" for Japanese, a Latin monospace face for any
+// other), italic, and the height of FONT_POINT_SIZE points on the window's display.
+enum {
+    FONT_POINT_SIZE = 32,
+    FONT_WEIGHT = FW_NORMAL,
+    FONT_CHARSET = SHIFTJIS_CHARSET,   // a file's LF_CHARSET when missing; the built-in face's is DefaultFace's
+    FONT_OUT_PRECISION = OUT_STROKE_PRECIS,
+    FONT_CLIP_PRECISION = CLIP_STROKE_PRECIS,
+    FONT_QUALITY = DRAFT_QUALITY,
+    FONT_PITCH_AND_FAMILY = FF_MODERN | FIXED_PITCH,
+    FONT_COLOUR = 0x00FF00,   // green
+    FONT_VERTICAL_MARGIN = 8
+};
+
+// The built-in display font's height on window's display: 32 points, as a LOGFONT height.
+int DefaultFontHeight(HWND window);
+// The built-in display font into the record: italic, in the UI language's
+// face, at 32 points, green, margin 8. What the settings give when they name no face, and
+// what the staff roll shows.
+void ApplyDefaultFont();
+// chooseFont set up for the record's logFont and window, with colour as the
+// text colour.
+void SetUpChooseFont(SaverState *state, COLORREF colour);
 
 #endif

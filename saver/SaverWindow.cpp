@@ -1,14 +1,13 @@
 // The saver window: the record's life from WM_CREATE to WM_DESTROY, and the
 // frame timer that drives the line scroller or the staff roll.
 #include "saver/SaverWindow.h"
+#include "saver/Display.h"
 #include "framework/ScreenSaver.h"
-#include "framework/UiLanguage.h"
 #include "library/FolderScan.h"
 #include "library/LibraryOrder.h"
 #include "saver/LineScroller.h"
 #include "saver/RingSurface.h"
 #include "saver/StaffRoll.h"
-#include "settings/FontFaces.h"
 #include "settings/SettingsStore.h"
 
 #include <stdlib.h>
@@ -16,106 +15,6 @@
 
 int lineBuffersPending = 1;
 int drainCount = 0;
-
-// A turn in the tenths of a degree of lfEscapement and lfOrientation.
-enum { WHOLE_TURN = 3600 };
-
-RECT DisplayAreaWithin(RECT clientOnScreen, RECT primaryMonitor)
-{
-    RECT area = { 0, 0, clientOnScreen.right - clientOnScreen.left,
-                  clientOnScreen.bottom - clientOnScreen.top };
-    bool holdsPrimary = primaryMonitor.left >= clientOnScreen.left &&
-                        primaryMonitor.top >= clientOnScreen.top &&
-                        primaryMonitor.right <= clientOnScreen.right &&
-                        primaryMonitor.bottom <= clientOnScreen.bottom &&
-                        primaryMonitor.right > primaryMonitor.left &&
-                        primaryMonitor.bottom > primaryMonitor.top;
-    if (holdsPrimary) {
-        area.left = primaryMonitor.left - clientOnScreen.left;
-        area.top = primaryMonitor.top - clientOnScreen.top;
-        area.right = primaryMonitor.right - clientOnScreen.left;
-        area.bottom = primaryMonitor.bottom - clientOnScreen.top;
-    }
-    return area;
-}
-
-RECT DisplayArea()
-{
-    const SaverState *state = GetSaverState();
-    RECT client = { 0, 0, 0, 0 };
-    GetClientRect(state->window, &client);
-    MapWindowPoints(state->window, NULL, (POINT *)&client, 2);
-    return DisplayAreaWithin(client, state->primaryMonitor);
-}
-
-SIZE DisplaySize()
-{
-    RECT area = DisplayArea();
-    SIZE size = { area.right - area.left, area.bottom - area.top };
-    return size;
-}
-
-static RECT PrimaryMonitor()
-{
-    RECT none = { 0, 0, 0, 0 };
-    const POINT origin = { 0, 0 };
-    MONITORINFO info;
-    info.cbSize = sizeof info;
-    if (!GetMonitorInfoA(MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &info))
-        return none;
-    return info.rcMonitor;
-}
-
-static SIZE VirtualScreen()
-{
-    SIZE screen = { GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN) };
-    return screen;
-}
-
-LOGFONTW SaneDisplayFont(const LOGFONTW &font, int defaultHeight, SIZE screen)
-{
-    LOGFONTW sane = font;
-    // 64 bits, since the magnitude of INT_MIN does not fit an int.
-    if (llabs((long long)sane.lfHeight) > screen.cy)
-        sane.lfHeight = defaultHeight;
-    if (llabs((long long)sane.lfWidth) > screen.cx)
-        sane.lfWidth = 0;
-    sane.lfEscapement %= WHOLE_TURN;
-    sane.lfOrientation %= WHOLE_TURN;
-    return sane;
-}
-
-LOGFONTW DisplayFont()
-{
-    const SaverState *state = GetSaverState();
-    LOGFONTW font = SaneDisplayFont(state->logFont, DefaultFontHeight(state->window), VirtualScreen());
-    ResolveFace(&font, UiLanguage(), FaceInstalled);
-    return font;
-}
-
-HFONT CreateDisplayFont()
-{
-    LOGFONTW sane = DisplayFont();
-    return CreateFontIndirectW(&sane);
-}
-
-COLORREF DisplayColour()
-{
-    return GetSaverState()->chooseFont.rgbColors & 0x00FFFFFF;
-}
-
-int LinePitch()
-{
-    const SaverState *state = GetSaverState();
-    long long margin = state->verticalMargin;
-    int screenHeight = VirtualScreen().cy;
-    if (margin > screenHeight)
-        margin = screenHeight;
-    long long pitch = state->textHeight + margin;
-    if (pitch < 1)
-        pitch = state->textHeight >= 1 ? state->textHeight : 1;
-    return (int)pitch;
-}
 
 // The surface starts black: it is initialised from zeroed 24-bit pixels, which
 // the record keeps until FreeSaver.
@@ -149,9 +48,7 @@ static void CreateSurface(SaverState *state)
 void InitSaver(HWND window)
 {
     SaverState *state = GetSaverState();
-    ZeroMemory(state, sizeof *state);
-    state->window = window;
-    state->instance = (HINSTANCE)GetWindowLongPtrA(window, GWLP_HINSTANCE);
+    StartSaverState(state, window);
     state->primaryMonitor = PrimaryMonitor();
     CreateSurface(state);
     LoadSettings();
@@ -181,21 +78,6 @@ void FreeSaver()
         DeleteObject(state->surfaceBitmap);
         state->surfaceBitmap = NULL;
     }
-}
-
-int MeasureText(const char *text, int *width)
-{
-    SaverState *state = GetSaverState();
-    HFONT font = CreateDisplayFont();
-    HGDIOBJ previous = SelectObject(state->memoryDC, font);
-    SIZE extent = MeasureSlotText(state->memoryDC, text, TEXT_CP932);
-    SelectObject(state->memoryDC, previous);
-    DeleteObject(font);
-
-    if (width)
-        *width = extent.cx + MEASURE_PADDING;
-    state->textHeight = extent.cy;
-    return DisplaySize().cy / LinePitch() + EXTRA_SLOTS;
 }
 
 // Once the library is complete: the staff roll for an empty library, else the

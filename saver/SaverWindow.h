@@ -5,8 +5,6 @@
 
 #include "saver/SaverState.h"
 
-#include <stdlib.h>
-
 #define FRAME_TIMER_ID 0x7FFF
 
 // Process-wide, outside the record: InitSaver leaves them alone.
@@ -17,51 +15,5 @@ void InitSaver(HWND window);
 // Releases what InitSaver and the display made and nulls those handles, so a
 // second call does nothing; the settings fields keep their values.
 void FreeSaver();
-// Measures text (code page 932) in the display font on memoryDC: *width gets cx + 16, textHeight gets cy.
-// Returns the slot count for the current client height.
-int MeasureText(const char *text, int *width);
-// Frees the first n strings of array, then array; NULL frees nothing. For the
-// line ring (char) and the file list (WCHAR) alike.
-template <typename Character>
-void FreeStringArray(Character **array, int n)
-{
-    if (!array)
-        return;
-    for (int i = 0; i < n; ++i)
-        free(array[i]);
-    free(array);
-}
-// Where the text goes, in window's client coordinates. A full-screen window
-// covers every monitor, but the text runs on the primary monitor alone, as if
-// it were the whole screen: when the client area holds the whole primary
-// monitor, the area is that monitor's rectangle; otherwise (the preview, a
-// dialog, one monitor) it is the whole client area. Both rectangles are in
-// screen coordinates.
-RECT DisplayAreaWithin(RECT clientOnScreen, RECT primaryMonitor);
-// The same for the record's window and the primary monitor read at InitSaver.
-RECT DisplayArea();
-SIZE DisplaySize();
-
-// The display font and colour as drawn, made sane from what the record holds
-// (hand-edited, any value of its type); the record is not changed:
-//   - a height or width larger than the virtual screen could show would only
-//     make a font no screen can draw, at great cost: such a value is taken as
-//     the built-in font's instead;
-//   - the escapement and orientation are angles, taken modulo a whole turn
-//     (3600 tenths of a degree), as GDI means them;
-//   - only the low 24 bits of the colour are a colour: a high byte would make
-//     it a palette index, which draws nothing on a screen without a palette.
-//   - a face that is not installed is drawn in one that is (ResolveFace).
-LOGFONTW DisplayFont();
-HFONT CreateDisplayFont();
-COLORREF DisplayColour();
-LOGFONTW SaneDisplayFont(const LOGFONTW &font, int defaultHeight, SIZE screen);
-
-// The line pitch, textHeight + verticalMargin, as drawn. The settings store
-// passes a hand-edited VERTICAL_MARGIN through unchecked, so this is where it
-// is made safe: a pitch below 1 becomes the text height alone (the margin
-// taken as 0), and 1 when even that is below 1; a margin taller than the
-// virtual screen, which no line could ever rise through, is the screen's height.
-int LinePitch();
 
 #endif

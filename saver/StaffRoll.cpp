@@ -4,10 +4,8 @@
 // it moves two pixels a frame and keeps its own 50 ms pace.
 #include "saver/StaffRoll.h"
 #include "saver/RingSurface.h"
-#include "saver/SaverWindow.h"
-#include "saver/TextFile.h"
+#include "text/TextEncoding.h"
 #include "framework/UiLanguage.h"
-#include "settings/SettingsStore.h"
 #include "resources/resource.h"
 #include "BuildSettings.h"
 

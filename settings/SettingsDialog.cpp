@@ -6,10 +6,10 @@
 #include "framework/ScreenSaver.h"
 #include "framework/UiLanguage.h"
 #include "resources/resource.h"
-#include "saver/SaverWindow.h"
+#include "saver/SaverState.h"
 #include "settings/AboutBox.h"
 #include "settings/FolderPicker.h"
-#include "settings/FontFaces.h"
+#include "saver/FontFaces.h"
 #include "settings/SettingsStore.h"
 
 #include <stdio.h>
@@ -159,10 +159,11 @@ static int CapIndex(int cap)
 
 void FillSettingsDialog(HWND dialog, int fillLists)
 {
-    InitSaver(dialog);
+    SaverState *state = GetSaverState();
+    StartSaverState(state, dialog);
+    LoadSettings();
     if (IsResetPending(dialog))
         LoadDefaultSettings();
-    SaverState *state = GetSaverState();
 
     SetDlgItemTextW(dialog, IDC_TEXT_FOLDER, state->textFolder);
     SetCheck(dialog, IDC_TEXT_SUBFOLDERS, state->searchSubfolders);
@@ -253,13 +254,11 @@ static void OnOk(HWND dialog)
         ReportSaveFailure(dialog);
         return;
     }
-    FreeSaver();
     EndDialog(dialog, IDOK);
 }
 
 static void OnCancel(HWND dialog)
 {
-    FreeSaver();
     EndDialog(dialog, IDCANCEL);
 }
 
@@ -270,7 +269,6 @@ static void OnHelp(HWND dialog)
 
 static void OnReset(HWND dialog)
 {
-    FreeSaver();
     SetResetPending(dialog, TRUE);
     FillSettingsDialog(dialog, 0);
 }

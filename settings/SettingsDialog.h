@@ -7,8 +7,8 @@
 #include "saver/SaverState.h"
 #include "settings/SettingsStore.h"
 
-// Loads the record (InitSaver with the dialog as its window) and puts it into
-// the controls. fillLists 1 first appends the items of the five lists: the
+// Starts the record for the dialog (StartSaverState), loads the settings into
+// it and puts them into the controls; the record holds nothing to release. fillLists 1 first appends the items of the five lists: the
 // dialog passes 1 when it opens and 0 after "初期化", so items come only once.
 // Once "初期化" has been pressed in this dialog, the record holds the
 // defaults, not what the file holds.

@@ -5,8 +5,6 @@
 // as the platform keeps them, then renames the finished copy over the old
 // file, so that no failure or crash part-way leaves a file half new and half old.
 #include "settings/SettingsStore.h"
-#include "framework/UiLanguage.h"
-#include "settings/FontFaces.h"
 #include "settings/SettingsFile.h"
 
 #include <stddef.h>
@@ -22,19 +20,6 @@ SettingsStoreSeams SetSettingsStoreSeams(const SettingsStoreSeams &replacement)
     seams = replacement;
     return previous;
 }
-
-// The built-in display font; its face follows the UI language (DefaultFace).
-enum {
-    FONT_POINT_SIZE = 32,
-    FONT_WEIGHT = FW_NORMAL,
-    FONT_CHARSET = SHIFTJIS_CHARSET,   // the default of a file's LF_CHARSET
-    FONT_OUT_PRECISION = OUT_STROKE_PRECIS,
-    FONT_CLIP_PRECISION = CLIP_STROKE_PRECIS,
-    FONT_QUALITY = DRAFT_QUALITY,
-    FONT_PITCH_AND_FAMILY = FF_MODERN | FIXED_PITCH,
-    FONT_COLOUR = 0x00FF00,   // green
-    FONT_VERTICAL_MARGIN = 8
-};
 
 enum {
     DEFAULT_TAB_LENGTH = 4,
@@ -133,49 +118,6 @@ static int NumberField(const void *field)
     int value;
     memcpy(&value, field, sizeof value);
     return value;
-}
-
-// ---- The built-in font -----------------------------------------------------------
-
-// The height, in pixels and negative, of a 32-point font on window's display.
-int DefaultFontHeight(HWND window)
-{
-    HDC dc = GetDC(window);
-    int pixelsPerInch = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(window, dc);
-    return -MulDiv(FONT_POINT_SIZE, pixelsPerInch, 72);
-}
-
-static void SetUpChooseFont(SaverState *state, COLORREF colour)
-{
-    state->chooseFont.lStructSize = sizeof(CHOOSEFONTW);
-    state->chooseFont.hwndOwner = state->window;
-    state->chooseFont.lpLogFont = &state->logFont;
-    state->chooseFont.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS;
-    state->chooseFont.rgbColors = colour;
-    state->chooseFont.nFontType = SCREEN_FONTTYPE;
-}
-
-void ApplyDefaultFont()
-{
-    SaverState *state = GetSaverState();
-    LOGFONTW *font = &state->logFont;
-    font->lfHeight = DefaultFontHeight(state->window);
-    font->lfWidth = 0;
-    font->lfEscapement = 0;
-    font->lfOrientation = 0;
-    font->lfWeight = FONT_WEIGHT;
-    font->lfItalic = TRUE;
-    font->lfUnderline = FALSE;
-    font->lfStrikeOut = FALSE;
-    font->lfOutPrecision = FONT_OUT_PRECISION;
-    font->lfClipPrecision = FONT_CLIP_PRECISION;
-    font->lfQuality = FONT_QUALITY;
-    font->lfPitchAndFamily = FONT_PITCH_AND_FAMILY;
-    memset(font->lfFaceName, 0, sizeof font->lfFaceName);
-    lstrcpynW(font->lfFaceName, DefaultFace(UiLanguage(), &font->lfCharSet), LF_FACESIZE);
-    SetUpChooseFont(state, FONT_COLOUR);
-    state->verticalMargin = FONT_VERTICAL_MARGIN;
 }
 
 // ---- Loading -------------------------------------------------------------------

@@ -42,11 +42,4 @@ struct SettingsStoreSeams {
 };
 SettingsStoreSeams SetSettingsStoreSeams(const SettingsStoreSeams &seams);
 
-// The built-in font's height on window's display: 32 points, as a LOGFONT height.
-int DefaultFontHeight(HWND window);
-// The built-in display font: italic at 32 points, green, margin 8, in
-// "ＭＳ ゴシック" for a Japanese UI and a Latin monospace face for any other
-// (DefaultFace).
-void ApplyDefaultFont();
-
 #endif

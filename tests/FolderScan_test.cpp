@@ -3,7 +3,7 @@
 #include "library/LibraryOrder.h"
 #include "library/FolderScan.h"
 #include "saver/SaverWindow.h"
-#include "saver/TextFile.h"
+#include "text/TextEncoding.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

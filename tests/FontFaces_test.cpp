@@ -2,8 +2,9 @@
 // and the built-in face of each UI language; the chooser that opens on the
 // face drawn (SettingsDialog_test); held against the faces
 // EnumFontFamiliesExW lists here.
-#include "settings/FontFaces.h"
+#include "saver/FontFaces.h"
 #include "framework/UiLanguage.h"
+#include "saver/Display.h"
 #include "saver/SaverWindow.h"
 #include "settings/SettingsStore.h"
 #include "support/TestSupport.h"

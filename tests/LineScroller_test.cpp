@@ -5,6 +5,7 @@
 #include "saver/LineScroller.h"
 #include "saver/RingSurface.h"
 #include "saver/SaverWindow.h"
+#include "saver/Display.h"
 #include "settings/SettingsStore.h"
 #include "support/MemorySurface.h"
 #include "support/RecordLibrary.h"

@@ -7,6 +7,7 @@
 #include "saver/LineScroller.h"
 #include "saver/RingSurface.h"
 #include "saver/SaverWindow.h"
+#include "saver/Display.h"
 #include "support/BigTree.h"
 #include "support/MemorySurface.h"
 #include "support/RecordLibrary.h"

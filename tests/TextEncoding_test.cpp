@@ -2,8 +2,8 @@
 // of real text in every encoding, held against iconv's characters and nkf's
 // guess (tests/make-corpus.sh), on systems of four code pages; and short and
 // mixed texts, where a wrong rule shows first.
-#include "saver/TextEncoding.h"
-#include "saver/TextFile.h"
+#include "text/TextEncoding.h"
+#include "text/TextFile.h"
 #include "saver/SaverState.h"
 #include "support/TestSupport.h"
 

@@ -1,7 +1,8 @@
 // Library files read line by line from real files: the encoding each file's
 // bytes decide, the lines each encoding gives, what a hostile file cannot do,
 // device names, and the text drawn for each encoding.
-#include "saver/TextFile.h"
+#include "text/TextFile.h"
+#include "saver/SlotText.h"
 #include "saver/SaverState.h"
 #include "support/TestSupport.h"
 

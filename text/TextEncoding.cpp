@@ -1,8 +1,13 @@
 // The encoding of a text file from its first bytes: each candidate reads the
 // bytes and counts what it finds, and one function (JudgeBytes) weighs the
-// counts in the order the header gives.
-#include "saver/TextEncoding.h"
+// counts in the order the header gives. Then the decoding of each encoding,
+// one character at a time. A file's encoding is decided once: when it is
+// opened, or, for a file whose start is all ASCII, at the first byte that
+// may change it. From then on every character costs about the same whatever
+// the encoding.
+#include "text/TextEncoding.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -474,3 +479,381 @@ void JisToShiftJis(int row, int cell, unsigned char *lead, unsigned char *trail)
     else
         *trail = (unsigned char)(cell + 0x7E);
 }
+
+int ReadsAsText(const unsigned char *bytes, size_t count, int fileGoesOn, UINT systemCodePage)
+{
+    return JudgeText(bytes, count, fileGoesOn, systemCodePage).readsAsText;
+}
+
+// ---- Deciding a file's encoding ------------------------------------------------
+
+enum {
+    REPLACEMENT_CHARACTER = 0xFFFD,
+    CTRL_Z = 0x1A,           // ends text in a code page, as a text-mode stream reads it
+    ODD_FINAL_BYTE = 0x10000 // a UTF-16 file's last byte, alone: no code unit has this value
+};
+
+// TextDecoder.jisSet: what ISO-2022-JP's escapes choose.
+enum { JIS_ASCII = 0, JIS_X0208, JIS_KANA, JIS_X0212 };
+
+// The file's first TEXT_LOOKAHEAD bytes into start (that many bytes), read
+// from its beginning; how many were read. A read that fails reads nothing.
+static size_t ReadStart(HANDLE handle, unsigned char *start)
+{
+    DWORD count = 0;
+    if (!ReadFile(handle, start, TEXT_LOOKAHEAD, &count, NULL))
+        count = 0;
+    return count;
+}
+
+// A look-ahead that cannot be made leaves the file to code page 932 from its
+// start; its reads meet the same fault later.
+static int DecideFileEncoding(HANDLE handle, UINT systemCodePage, size_t *textStart)
+{
+    *textStart = 0;
+    unsigned char *start = (unsigned char *)malloc(TEXT_LOOKAHEAD);
+    if (!start)
+        return TEXT_CP932;
+    size_t count = ReadStart(handle, start);
+    TextVerdict verdict = JudgeText(start, count, count == TEXT_LOOKAHEAD, systemCodePage);
+    free(start);
+    *textStart = verdict.textStart;
+    return verdict.encoding;
+}
+
+static void SetEncoding(TextDecoder *decoder, int encoding)
+{
+    decoder->encoding = encoding;
+    if (encoding == TEXT_ANSI && decoder->codePage.codePage != decoder->systemCodePage)
+        DescribeCodePage(decoder->systemCodePage, &decoder->codePage);
+}
+
+// What a file that was ASCII so far is when nothing more will tell: its
+// system's own code page.
+static int SystemEncoding(const TextDecoder *decoder)
+{
+    return decoder->systemCodePage == 932 ? TEXT_CP932 : TEXT_ANSI;
+}
+
+// A TEXT_ASCII file has reached byte, the first that may change the
+// encoding (a byte of 0x80 or above, a Ctrl-Z, an escape): the bytes from it
+// on decide, and the stream goes on after it. An escape that starts no
+// ISO-2022-JP leaves the file undecided, and later escapes are not judged.
+static void DecideOnTheWay(FILE *file, TextDecoder *decoder, int byte)
+{
+    int encoding = SystemEncoding(decoder);
+    unsigned char *ahead = (unsigned char *)malloc(TEXT_LOOKAHEAD);
+    fpos_t resume;
+    if (ahead && fgetpos(file, &resume) == 0) {
+        ahead[0] = (unsigned char)byte;
+        size_t count = 1 + fread(ahead + 1, 1, TEXT_LOOKAHEAD - 1, file);
+        encoding = JudgeTextFrom(ahead, count, count == TEXT_LOOKAHEAD, decoder->systemCodePage);
+        fsetpos(file, &resume);
+    }
+    free(ahead);
+    if (encoding == TEXT_ASCII && byte == ESC)
+        decoder->escapeJudged = 1;
+    else if (encoding == TEXT_ASCII)
+        encoding = SystemEncoding(decoder);
+    SetEncoding(decoder, encoding);
+}
+
+void StartDecoder(HANDLE handle, UINT systemCodePage, TextDecoder *decoder, size_t *textStart)
+{
+    memset(decoder, 0, sizeof *decoder);
+    decoder->systemCodePage = systemCodePage;
+    SetEncoding(decoder, DecideFileEncoding(handle, systemCodePage, textStart));
+}
+
+// ---- Decoding ----------------------------------------------------------------
+
+// ReadTextLine holds the stream's lock for the whole line, so each byte is
+// taken without locking again.
+static int ReadByte(FILE *file)
+{
+    int byte = _getc_nolock(file);
+    return byte == EOF ? END_OF_TEXT : byte;
+}
+
+// The next byte or code unit: the one a faulty sequence left, or the file's.
+static int TakePending(TextDecoder *decoder)
+{
+    int unit = decoder->pendingUnit - 1;
+    decoder->pendingUnit = 0;
+    return unit;
+}
+
+static int NextByte(FILE *file, TextDecoder *decoder)
+{
+    if (decoder->pendingUnit)
+        return TakePending(decoder);
+    return ReadByte(file);
+}
+
+// A faulty sequence becomes one U+FFFD per maximal part of it, and the byte
+// that broke it starts the next character.
+static int DecodeUtf8(FILE *file, TextDecoder *decoder)
+{
+    int byte = NextByte(file, decoder);
+    if (byte < 0x80)
+        return byte;   // END_OF_TEXT among them
+    Utf8Lead lead;
+    if (!DescribeUtf8Lead(byte, &lead))
+        return REPLACEMENT_CHARACTER;
+    int codePoint = lead.bits;
+    for (int k = 1; k <= lead.continuations; ++k) {
+        int next = NextByte(file, decoder);
+        int low = k == 1 ? lead.low : 0x80;
+        int high = k == 1 ? lead.high : 0xBF;
+        if (next < low || next > high) {
+            if (next != END_OF_TEXT)
+                decoder->pendingUnit = next + 1;
+            return REPLACEMENT_CHARACTER;
+        }
+        codePoint = codePoint << 6 | (next & 0x3F);
+    }
+    return codePoint;
+}
+
+static int NextUnit(FILE *file, TextDecoder *decoder)
+{
+    if (decoder->pendingUnit)
+        return TakePending(decoder);
+    int first = ReadByte(file);
+    if (first == END_OF_TEXT)
+        return END_OF_TEXT;
+    int second = ReadByte(file);
+    if (second == END_OF_TEXT)
+        return ODD_FINAL_BYTE;
+    return decoder->encoding == TEXT_UTF16LE ? first | second << 8 : first << 8 | second;
+}
+
+static int DecodeUtf16(FILE *file, TextDecoder *decoder)
+{
+    int unit = NextUnit(file, decoder);
+    if (unit == END_OF_TEXT)
+        return END_OF_TEXT;
+    if (unit == ODD_FINAL_BYTE || (unit >= 0xDC00 && unit <= 0xDFFF))
+        return REPLACEMENT_CHARACTER;
+    if (unit < 0xD800 || unit > 0xDBFF)
+        return unit;
+    int low = NextUnit(file, decoder);
+    if (low >= 0xDC00 && low <= 0xDFFF)
+        return 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+    if (low != END_OF_TEXT)
+        decoder->pendingUnit = low + 1;
+    return REPLACEMENT_CHARACTER;
+}
+
+// A character whose bytes fit nothing of the encoding: FAULT_BYTE in a code
+// page 932 line. A byte read after it that did not belong to it is read again.
+static int Fault(TextDecoder *decoder, int next)
+{
+    if (next != END_OF_TEXT)
+        decoder->pendingUnit = next + 1;
+    return FAULT_BYTE;
+}
+
+// A double-byte character given as its first byte; the second follows.
+static int GiveDouble(TextDecoder *decoder, int lead, int trail)
+{
+    decoder->trailByte = trail + 1;
+    return lead;
+}
+
+static int ShiftJisByte(FILE *file, TextDecoder *decoder, int byte)
+{
+    if (byte < 0x80 || IsHalfWidthKana(byte))
+        return byte;
+    if (!IsShiftJisLead(byte))
+        return FAULT_BYTE;
+    int next = ReadByte(file);
+    return IsShiftJisTrail(next) ? GiveDouble(decoder, byte, next) : Fault(decoder, next);
+}
+
+static int GiveJis(TextDecoder *decoder, int row, int cell)
+{
+    unsigned char lead, trail;
+    JisToShiftJis(row, cell, &lead, &trail);
+    return GiveDouble(decoder, lead, trail);
+}
+
+// JIS X 0212 (0x8F and two bytes) has no code page 932 form: one U+FFFD.
+static int EucJpByte(FILE *file, TextDecoder *decoder, int byte)
+{
+    if (byte < 0x80)
+        return byte;
+    if (byte != 0x8E && byte != 0x8F && !IsEucByte(byte))
+        return FAULT_BYTE;
+    int next = ReadByte(file);
+    if (byte == 0x8E)
+        return IsHalfWidthKana(next) ? next : Fault(decoder, next);
+    if (!IsEucByte(next))
+        return Fault(decoder, next);
+    if (byte == 0x8F) {
+        int third = ReadByte(file);
+        return IsEucByte(third) ? FAULT_BYTE : Fault(decoder, third);
+    }
+    return GiveJis(decoder, byte - 0x80, next - 0x80);
+}
+
+// An escape sequence after its ESC: the set it chooses, or -1 when it is
+// none, with the byte that showed it read again.
+static int ReadEscape(FILE *file, TextDecoder *decoder)
+{
+    int first = ReadByte(file);
+    int second = first == '(' || first == '$' ? ReadByte(file) : first;
+    if (first == '(' && (second == 'B' || second == 'J'))
+        return JIS_ASCII;
+    if (first == '(' && second == 'I')
+        return JIS_KANA;
+    if (first == '$' && (second == '@' || second == 'B'))
+        return JIS_X0208;
+    if (first == '$' && second == '(') {
+        int third = ReadByte(file);
+        if (third == 'D')
+            return JIS_X0212;
+        if (third == 'O' || third == 'Q')   // JIS X 0213, whose first plane holds JIS X 0208
+            return JIS_X0208;
+        second = third;
+    }
+    Fault(decoder, second);
+    return -1;
+}
+
+// Controls, the blank and line ends are themselves in every set.
+static int Iso2022JpByte(FILE *file, TextDecoder *decoder, int byte)
+{
+    while (byte == ESC) {
+        int set = ReadEscape(file, decoder);
+        if (set < 0)
+            return FAULT_BYTE;
+        decoder->jisSet = set;
+        byte = ReadByte(file);
+    }
+    if (byte < 0x21 || byte == 0x7F || decoder->jisSet == JIS_ASCII)
+        return byte < 0x80 ? byte : FAULT_BYTE;
+    if (byte >= 0x80)
+        return FAULT_BYTE;
+    if (decoder->jisSet == JIS_KANA)
+        return byte <= 0x5F ? byte + 0x80 : FAULT_BYTE;
+    int next = ReadByte(file);
+    if (next < 0x21 || next > 0x7E)
+        return Fault(decoder, next);
+    return decoder->jisSet == JIS_X0212 ? FAULT_BYTE : GiveJis(decoder, byte, next);
+}
+
+static int DecodeCodePage(FILE *file, TextDecoder *decoder, int byte)
+{
+    const CodePageBytes *page = &decoder->codePage;
+    if (byte < 0x80)
+        return byte;
+    if (!page->leads[byte - 0x80])
+        return page->singles[byte - 0x80] ? (int)page->singles[byte - 0x80] : (int)REPLACEMENT_CHARACTER;
+    int next = ReadByte(file);
+    int character = next == END_OF_TEXT ? 0 : CodePagePair(page, byte, next);
+    if (!character) {
+        Fault(decoder, next);
+        return REPLACEMENT_CHARACTER;
+    }
+    return character;
+}
+
+// The text of a code page, and ASCII text until a byte decides: a Ctrl-Z
+// ends it. Only an undecided file carries no pending byte, so a byte read
+// there is the one before the stream's position.
+static int NextCodePageCharacter(FILE *file, TextDecoder *decoder)
+{
+    if (decoder->trailByte) {
+        int trail = decoder->trailByte - 1;
+        decoder->trailByte = 0;
+        return trail;
+    }
+    if (decoder->ended)
+        return END_OF_TEXT;
+    int byte = NextByte(file, decoder);
+    if (byte == END_OF_TEXT)
+        return END_OF_TEXT;
+    if (decoder->encoding == TEXT_ASCII && (byte >= 0x80 || byte == CTRL_Z || (byte == ESC && !decoder->escapeJudged))) {
+        DecideOnTheWay(file, decoder, byte);
+        if (decoder->encoding == TEXT_UTF8) {
+            decoder->pendingUnit = byte + 1;
+            return DecodeUtf8(file, decoder);
+        }
+    }
+    if (byte == CTRL_Z) {
+        decoder->ended = 1;
+        return END_OF_TEXT;
+    }
+    switch (decoder->encoding) {
+    case TEXT_ANSI:      return DecodeCodePage(file, decoder, byte);
+    case TEXT_EUCJP:     return EucJpByte(file, decoder, byte);
+    case TEXT_ISO2022JP: return Iso2022JpByte(file, decoder, byte);
+    default:             return ShiftJisByte(file, decoder, byte);
+    }
+}
+
+int NextCharacter(FILE *file, TextDecoder *decoder)
+{
+    if (decoder->carried) {
+        int character = decoder->carried - 1;
+        decoder->carried = 0;
+        return character;
+    }
+    switch (decoder->encoding) {
+    case TEXT_UTF8:    return DecodeUtf8(file, decoder);
+    case TEXT_UTF16LE:
+    case TEXT_UTF16BE: return DecodeUtf16(file, decoder);
+    default:           return NextCodePageCharacter(file, decoder);
+    }
+}
+
+// Whether lines of the encoding reach the ring as code page 932 bytes.
+int KeepsFileBytes(int encoding)
+{
+    return encoding == TEXT_CP932 || encoding == TEXT_ASCII || encoding == TEXT_EUCJP ||
+           encoding == TEXT_ISO2022JP;
+}
+
+int EncodeUtf8(int codePoint, char *bytes)
+{
+    if (codePoint < 0x80) {
+        bytes[0] = (char)codePoint;
+        return 1;
+    }
+    if (codePoint < 0x800) {
+        bytes[0] = (char)(0xC0 | codePoint >> 6);
+        bytes[1] = (char)(0x80 | (codePoint & 0x3F));
+        return 2;
+    }
+    if (codePoint < 0x10000) {
+        bytes[0] = (char)(0xE0 | codePoint >> 12);
+        bytes[1] = (char)(0x80 | (codePoint >> 6 & 0x3F));
+        bytes[2] = (char)(0x80 | (codePoint & 0x3F));
+        return 3;
+    }
+    bytes[0] = (char)(0xF0 | codePoint >> 18);
+    bytes[1] = (char)(0x80 | (codePoint >> 12 & 0x3F));
+    bytes[2] = (char)(0x80 | (codePoint >> 6 & 0x3F));
+    bytes[3] = (char)(0x80 | (codePoint & 0x3F));
+    return 4;
+}
+
+// The code point of the UTF-8 character at p (one this file stored, so sound)
+// and its byte count.
+int DecodeStoredUtf8(const char *p, int *count)
+{
+    const unsigned char *u = (const unsigned char *)p;
+    Utf8Lead lead;
+    if (u[0] < 0x80 || !DescribeUtf8Lead(u[0], &lead)) {
+        *count = 1;
+        return u[0];
+    }
+    int codePoint = lead.bits;
+    int k = 1;
+    for (; k <= lead.continuations && (u[k] & 0xC0) == 0x80; ++k)
+        codePoint = codePoint << 6 | (u[k] & 0x3F);
+    *count = k;
+    return codePoint;
+}
+

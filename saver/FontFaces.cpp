@@ -1,4 +1,4 @@
-#include "settings/FontFaces.h"
+#include "saver/FontFaces.h"
 
 #include <string.h>
 #include <wchar.h>

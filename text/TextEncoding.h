@@ -1,6 +1,7 @@
-// The encodings a library file may be written in, and the one rule that
-// tells which of them a file's first bytes are: the reader (saver/TextFile.h)
-// decodes a file by it, and the text kind of the library takes a file by it.
+// Text encodings: the one rule that tells which encoding a file's first bytes
+// are in, which the reader (text/TextFile.h) decodes a file by and the text
+// kind of the library (library/FolderScan.h) takes a file by; and the
+// decoding of the characters of each encoding.
 // The rule, in its order (the README's Languages section says the same):
 //   1. a byte order mark: UTF-8; UTF-16 only when what follows reads as
 //      UTF-16 text;
@@ -25,18 +26,26 @@
 
 #include <windows.h>
 #include <stddef.h>
+#include <stdio.h>
 
-// TextDecoder.encoding (saver/TextFile.h). TEXT_ASCII is a file whose start
-// is all ASCII: it is decided at its first byte that is not (or at a Ctrl-Z
-// or an escape), from the bytes there on. TEXT_ANSI is the system's ANSI
-// code page when that is not 932 (which is TEXT_CP932).
+// TextDecoder.encoding. TEXT_ASCII is a file whose start is all ASCII: it is
+// decided at its first byte that is not (or at a Ctrl-Z or an escape), from
+// the bytes there on. TEXT_ANSI is the system's ANSI code page when that is
+// not 932 (which is TEXT_CP932). Lines of TEXT_CP932, TEXT_ASCII, TEXT_EUCJP
+// and TEXT_ISO2022JP files reach the ring as code page 932 bytes (Shift-JIS
+// as the file's own, EUC-JP and ISO-2022-JP as the same characters in
+// Shift-JIS); of the others as UTF-8.
 enum {
     TEXT_CP932 = 0, TEXT_UTF8 = 1, TEXT_UTF16LE = 2, TEXT_UTF16BE = 3, TEXT_ASCII = 4,
     TEXT_EUCJP = 5, TEXT_ISO2022JP = 6, TEXT_ANSI = 7
 };
 
 enum {
-    TEXT_LOOKAHEAD = 65536   // bytes that decide an encoding: the file's first, or from its first non-ASCII byte
+    TEXT_LOOKAHEAD = 65536,   // bytes that decide an encoding: the file's first, or from its first non-ASCII byte
+    END_OF_TEXT = -1,         // from NextCharacter: nothing more can be read
+    // A stored code page 932 line shows this byte, which that code page has
+    // no character for, as U+FFFD: bytes that fit no character of a file's encoding.
+    FAULT_BYTE = 0xFF
 };
 
 // A file's verdict from its first bytes. fileGoesOn: the file holds more
@@ -52,6 +61,10 @@ TextVerdict JudgeText(const unsigned char *bytes, size_t count, int fileGoesOn, 
 // TEXT_ASCII when these bytes do not decide either.
 int JudgeTextFrom(const unsigned char *bytes, size_t count, int fileGoesOn, UINT systemCodePage);
 
+// Whether count bytes from a file's start are text as the reader would take
+// them on a system of that ANSI code page (JudgeText).
+int ReadsAsText(const unsigned char *bytes, size_t count, int fileGoesOn, UINT systemCodePage);
+
 // What the characters of a code page other than 932 are, for judging and
 // decoding its bytes. Made once per file.
 struct CodePageBytes {
@@ -63,6 +76,44 @@ struct CodePageBytes {
 void DescribeCodePage(UINT codePage, CodePageBytes *bytes);
 // The character of a lead and the byte after it, 0 when they make none.
 int CodePagePair(const CodePageBytes *bytes, int lead, int trail);
+
+// How the current file is decoded, and what a line read ahead of itself.
+// The carried values are stored plus one, so a zeroed record carries nothing.
+struct TextDecoder {
+    int encoding;
+    int carried;       // a character the last line had no room for (or read after a CR): code point + 1
+    int pendingUnit;   // a byte or code unit that ended a faulty sequence, to be read again: value + 1
+    int ended;         // a Ctrl-Z ended text in a code page
+    int trailByte;     // the second Shift-JIS byte of a character whose first was given: value + 1
+    int jisSet;        // ISO-2022-JP: the set the last escape chose (ASCII when none)
+    int escapeJudged;  // an undecided file's first escape led nowhere: escapes decide no more
+    UINT systemCodePage;
+    CodePageBytes codePage;   // TEXT_ANSI: the system's code page
+};
+
+// Sets up decoder for the file whose handle is at its start, from its first
+// TEXT_LOOKAHEAD bytes on a system of that ANSI code page, and tells how
+// many of them (a byte order mark) come before the text. The handle is left
+// wherever the reading left it.
+void StartDecoder(HANDLE handle, UINT systemCodePage, TextDecoder *decoder, size_t *textStart);
+
+// The next character of file in the decoder's encoding, or END_OF_TEXT: a
+// code point for files stored as UTF-8, a code page 932 byte (FAULT_BYTE for
+// a faulty sequence) for the others; every faulty sequence is one U+FFFD or
+// FAULT_BYTE, and the byte that showed the fault is read again. Text in a
+// code page ends at a Ctrl-Z. A TEXT_ASCII file decides its encoding here
+// when a byte makes it. The caller holds the stream's lock (_lock_file):
+// the bytes are read without locking.
+int NextCharacter(FILE *file, TextDecoder *decoder);
+
+// Whether lines of the encoding reach the ring as code page 932 bytes.
+int KeepsFileBytes(int encoding);
+
+// The UTF-8 bytes of a code point into bytes (room for 4); how many.
+int EncodeUtf8(int codePoint, char *bytes);
+// The code point of the UTF-8 character at p (one EncodeUtf8 stored, so
+// sound) and its byte count.
+int DecodeStoredUtf8(const char *p, int *count);
 
 // What a UTF-8 lead byte promises: the continuation bytes that follow, the
 // range the first of them must lie in (which rules out overlong forms,

@@ -1,32 +1,18 @@
 // Library files read line by line, each in the encoding its first bytes show
-// (saver/TextEncoding.h). Lines reach the ring as code page 932 bytes
+// (text/TextEncoding.h). Lines reach the ring as code page 932 bytes
 // (Shift-JIS files as their own bytes, EUC-JP and ISO-2022-JP as the same
 // characters in Shift-JIS) or as UTF-8 (UTF-8, UTF-16 and other code pages).
 #ifndef TAVRELLE_TEXT_FILE_H
 #define TAVRELLE_TEXT_FILE_H
 
+#include "text/TextEncoding.h"
+
 #include <windows.h>
 #include <stdio.h>
 
-#include "saver/TextEncoding.h"
-
-// How the current file is decoded, and what a line read ahead of itself.
-// Both carried values are stored plus one, so a zeroed record carries nothing.
-struct TextDecoder {
-    int encoding;
-    int carried;       // a character the last line had no room for (or read after a CR): code point + 1
-    int pendingUnit;   // a byte or code unit that ended a faulty sequence, to be read again: value + 1
-    int ended;         // a Ctrl-Z ended text in a code page
-    int trailByte;     // the second Shift-JIS byte of a character whose first was given: value + 1
-    int jisSet;        // ISO-2022-JP: the set the last escape chose (JIS_ASCII when none)
-    int escapeJudged;  // an undecided file's first escape led nowhere: escapes decide no more
-    UINT systemCodePage;
-    CodePageBytes codePage;   // TEXT_ANSI: the system's code page
+enum {
+    LINE_BUFFER_SIZE = 4096   // one line of at most 4095 bytes and its terminator
 };
-
-// A stored code page 932 line shows this byte, which that code page has no
-// character for, as U+FFFD: bytes that fit no character of a file's encoding.
-enum { FAULT_BYTE = 0xFF };
 
 // Opens a regular disk file for ReadTextLine and resets the decoder to the
 // encoding its first TEXT_LOOKAHEAD bytes show on a system of that ANSI code
@@ -34,10 +20,6 @@ enum { FAULT_BYTE = 0xFF };
 // cannot be opened or is not a disk file (a device such as nul.txt or
 // com1.txt, a pipe): nothing is read from those.
 FILE *OpenTextFile(const WCHAR *path, TextDecoder *decoder, UINT systemCodePage);
-
-// Whether count bytes from a file's start are text as the reader would take
-// them on a system of that ANSI code page (JudgeText).
-int ReadsAsText(const unsigned char *bytes, size_t count, int fileGoesOn, UINT systemCodePage);
 
 // One line into line (capacity bytes, a LINE_BUFFER_SIZE buffer in the
 // scroller): tabs expanded when they fit, one trailing CR or LF dropped, CR LF
@@ -59,14 +41,5 @@ int ExpandTabs(char *line, int capacity, int tabLength);
 // for the wide and full-width ones of East Asian Width (emoji among them) and
 // one for the rest.
 int CharacterColumns(int codePoint);
-
-// A ring slot's text at (x, y), drawn with TextOutW: a line of a file stored
-// as code page 932 bytes (Shift-JIS, EUC-JP, ISO-2022-JP, undecided ASCII)
-// decoded with code page 932, whatever the system's code page, FAULT_BYTE as
-// U+FFFD; any other line (UTF-8 bytes) decoded as UTF-8.
-void DrawSlotText(HDC dc, int x, int y, const char *text, int encoding);
-
-// The extent of that text in dc's font, decoded as DrawSlotText decodes it.
-SIZE MeasureSlotText(HDC dc, const char *text, int encoding);
 
 #endif

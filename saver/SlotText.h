@@ -1,0 +1,16 @@
+// A ring slot's text on a device context: drawn and measured with the wide
+// functions, decoded as the file it came from is read (text/TextEncoding.h).
+#ifndef TAVRELLE_SLOT_TEXT_H
+#define TAVRELLE_SLOT_TEXT_H
+
+#include <windows.h>
+
+// A ring slot's text at (x, y), drawn with TextOutW: a TEXT_CP932 or
+// TEXT_ASCII line decoded with code page 932, whatever the system's code
+// page, any other line (UTF-8 bytes) decoded as UTF-8.
+void DrawSlotText(HDC dc, int x, int y, const char *text, int encoding);
+
+// The extent of that text in dc's font, decoded as DrawSlotText decodes it.
+SIZE MeasureSlotText(HDC dc, const char *text, int encoding);
+
+#endif
