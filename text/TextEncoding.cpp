@@ -64,6 +64,23 @@ void CountSingle(Reading *reading, int sound)
         ++reading->faulty;
 }
 
+// The first byte of 0x80 or above from i on, or count: eight bytes at a
+// time, since the look-ahead of most files is ASCII nearly all through.
+size_t NextHighByte(const unsigned char *bytes, size_t i, size_t count)
+{
+    const unsigned long long HIGH_BITS = 0x8080808080808080ull;
+    while (i + 8 <= count) {
+        unsigned long long eight;
+        memcpy(&eight, bytes + i, sizeof eight);
+        if (eight & HIGH_BITS)
+            break;
+        i += 8;
+    }
+    while (i < count && bytes[i] < 0x80)
+        ++i;
+    return i;
+}
+
 // Japanese words: most double-byte characters stand next to another one,
 // and, where told, kana are among them.
 int ReadsAsJapanese(const Reading &reading, int kanaNeeded)
@@ -80,11 +97,7 @@ int ReadsAsJapanese(const Reading &reading, int kanaNeeded)
 Reading ReadUtf8(const unsigned char *bytes, size_t count, int fileGoesOn)
 {
     Reading reading = {};
-    for (size_t i = 0; i < count;) {
-        if (bytes[i] < 0x80) {
-            ++i;
-            continue;
-        }
+    for (size_t i = NextHighByte(bytes, 0, count); i < count; i = NextHighByte(bytes, i, count)) {
         Utf8Lead lead;
         if (!DescribeUtf8Lead(bytes[i], &lead)) {
             ++reading.faulty;
@@ -126,11 +139,12 @@ Reading ReadShiftJis(const unsigned char *bytes, size_t count, int fileGoesOn)
 {
     Reading reading = {};
     for (size_t i = 0; i < count; ++i) {
-        int byte = bytes[i];
-        if (byte < 0x80) {
+        size_t high = NextHighByte(bytes, i, count);
+        if (high != i)
             EndRun(&reading);
-            continue;
-        }
+        if ((i = high) == count)
+            break;
+        int byte = bytes[i];
         if (!IsShiftJisLead(byte)) {
             CountSingle(&reading, IsHalfWidthKana(byte));
             continue;
@@ -178,11 +192,12 @@ Reading ReadEucJp(const unsigned char *bytes, size_t count, int fileGoesOn)
 {
     Reading reading = {};
     for (size_t i = 0; i < count; ++i) {
-        int byte = bytes[i];
-        if (byte < 0x80) {
+        size_t high = NextHighByte(bytes, i, count);
+        if (high != i)
             EndRun(&reading);
-            continue;
-        }
+        if ((i = high) == count)
+            break;
+        int byte = bytes[i];
         size_t length = byte == 0x8F ? 3 : 2;
         if (byte != 0x8E && byte != 0x8F && !IsEucByte(byte)) {
             CountSingle(&reading, 0);
@@ -222,10 +237,8 @@ Reading ReadEucJp(const unsigned char *bytes, size_t count, int fileGoesOn)
 Reading ReadCodePage(const CodePageBytes &page, const unsigned char *bytes, size_t count, int fileGoesOn)
 {
     Reading reading = {};
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = NextHighByte(bytes, 0, count); i < count; i = NextHighByte(bytes, i + 1, count)) {
         int byte = bytes[i];
-        if (byte < 0x80)
-            continue;
         if (!page.leads[byte - 0x80]) {
             CountSingle(&reading, page.singles[byte - 0x80] != 0);
             continue;
@@ -301,6 +314,8 @@ int Utf16Pattern(const unsigned char *bytes, size_t count)
 // or to half-width kana (ESC ( I).
 int IsIso2022Jp(const unsigned char *bytes, size_t count)
 {
+    if (!memchr(bytes, ESC, count))
+        return 0;
     int escapes = 0;
     for (size_t i = 0; i < count; ++i) {
         if (bytes[i] >= 0x80)
@@ -444,14 +459,23 @@ void DescribeCodePage(UINT codePage, CodePageBytes *bytes)
     bytes->codePage = codePage;
     CPINFO info;
     bytes->doubleByte = GetCPInfo(codePage, &info) && info.MaxCharSize == 2;
+    char high[128];
+    for (int i = 0; i < 128; ++i)
+        high[i] = (char)(0x80 + i);
+    // A single-byte code page in one conversion, each byte its own character.
+    WCHAR characters[128];
+    if (!bytes->doubleByte && MultiByteToWideChar(codePage, 0, high, 128, characters, 128) == 128) {
+        for (int i = 0; i < 128; ++i)
+            bytes->singles[i] = AssignedCharacter(characters[i]) ? characters[i] : 0;
+        return;
+    }
     for (int i = 0; i < 128; ++i) {
-        char byte = (char)(0x80 + i);
-        if (bytes->doubleByte && IsDBCSLeadByteEx(codePage, (BYTE)byte)) {
+        if (bytes->doubleByte && IsDBCSLeadByteEx(codePage, (BYTE)high[i])) {
             bytes->leads[i] = 1;
             continue;
         }
         WCHAR character = 0;
-        if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, &byte, 1, &character, 1) == 1 &&
+        if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, &high[i], 1, &character, 1) == 1 &&
             AssignedCharacter(character))
             bytes->singles[i] = character;
     }
@@ -493,7 +517,8 @@ enum {
     ODD_FINAL_BYTE = 0x10000 // a UTF-16 file's last byte, alone: no code unit has this value
 };
 
-// TextDecoder.jisSet: what ISO-2022-JP's escapes choose.
+// TextDecoder.jisSet: what ISO-2022-JP's escapes choose (JIS_ASCII is 0, as
+// NextBytesArePlain has it).
 enum { JIS_ASCII = 0, JIS_X0208, JIS_KANA, JIS_X0212 };
 
 // The file's first TEXT_LOOKAHEAD bytes into start (that many bytes), read
@@ -683,18 +708,19 @@ static int EucJpByte(FILE *file, TextDecoder *decoder, int byte)
 {
     if (byte < 0x80)
         return byte;
-    if (byte != 0x8E && byte != 0x8F && !IsEucByte(byte))
+    if (IsEucByte(byte)) {   // JIS X 0208, nearly every character of the text
+        int next = ReadByte(file);
+        return IsEucByte(next) ? GiveJis(decoder, byte - 0x80, next - 0x80) : Fault(decoder, next);
+    }
+    if (byte != 0x8E && byte != 0x8F)
         return FAULT_BYTE;
     int next = ReadByte(file);
     if (byte == 0x8E)
         return IsHalfWidthKana(next) ? next : Fault(decoder, next);
     if (!IsEucByte(next))
         return Fault(decoder, next);
-    if (byte == 0x8F) {
-        int third = ReadByte(file);
-        return IsEucByte(third) ? FAULT_BYTE : Fault(decoder, third);
-    }
-    return GiveJis(decoder, byte - 0x80, next - 0x80);
+    int third = ReadByte(file);
+    return IsEucByte(third) ? FAULT_BYTE : Fault(decoder, third);
 }
 
 // An escape sequence after its ESC: the set it chooses, or -1 when it is
@@ -760,8 +786,8 @@ static int DecodeCodePage(FILE *file, TextDecoder *decoder, int byte)
 }
 
 // The text of a code page, and ASCII text until a byte decides: a Ctrl-Z
-// ends it. Only an undecided file carries no pending byte, so a byte read
-// there is the one before the stream's position.
+// ends it. In an undecided file the byte in hand, read here or handed back
+// by the reader, is always the one before the stream's position.
 static int NextCodePageCharacter(FILE *file, TextDecoder *decoder)
 {
     if (decoder->trailByte) {

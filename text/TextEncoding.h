@@ -109,6 +109,17 @@ int NextCharacter(FILE *file, TextDecoder *decoder);
 // Whether lines of the encoding reach the ring as code page 932 bytes.
 int KeepsFileBytes(int encoding);
 
+// Whether the file's next byte, when it is one of 0x20 to 0x7E, a tab or a
+// LF, is that character: in every encoding but UTF-16 and ISO-2022-JP's
+// double-byte sets, when no character of the decoder's is waiting. A reader
+// may take such bytes itself; any other it hands back as pendingUnit.
+inline int NextBytesArePlain(const TextDecoder *decoder)
+{
+    return !decoder->carried && !decoder->pendingUnit && !decoder->trailByte && !decoder->ended &&
+           decoder->encoding != TEXT_UTF16LE && decoder->encoding != TEXT_UTF16BE &&
+           (decoder->encoding != TEXT_ISO2022JP || decoder->jisSet == 0);   // 0: ASCII
+}
+
 // The UTF-8 bytes of a code point into bytes (room for 4); how many.
 int EncodeUtf8(int codePoint, char *bytes);
 // The code point of the UTF-8 character at p (one EncodeUtf8 stored, so

@@ -115,6 +115,18 @@ int CharacterColumns(int codePoint)
     return IsWideCharacter(codePoint) ? 2 : 1;
 }
 
+// Columns of the stored UTF-8 text from p to stop.
+static int RunColumns(const char *p, const char *stop)
+{
+    int columns = 0;
+    while (p < stop) {
+        int count = 1;
+        columns += (unsigned char)*p < 0x80 ? 1 : CharacterColumns(DecodeStoredUtf8(p, &count));
+        p += count < stop - p ? count : stop - p;
+    }
+    return columns;
+}
+
 // Tab stops every tabLength columns. A code page 932 byte is one column, so a
 // double-byte character takes two; a UTF-8 line counts columns per character.
 // The result must fit capacity in bytes, or the line stays as it was.
@@ -138,33 +150,31 @@ static int ExpandTabsIn(char *line, int capacity, int tabLength, int utf8)
     int length = 0;
     int column = 0;
     int fits = 1;
+    // The text between two tabs is copied whole; a tab never falls inside a
+    // character, as no byte of one is 0x09.
     for (const char *p = line; p < end && fits;) {
-        if (*p == '\t') {
-            int spaces = tabLength - column % tabLength;
-            if (spaces > capacity - 1 - length) {
-                fits = 0;
-            } else {
-                memset(work + length, ' ', (size_t)spaces);
-                length += spaces;
-                column += spaces;
-            }
-            ++p;
-            continue;
-        }
-        int count = 1;
-        int columns = 1;
-        if (utf8)
-            columns = CharacterColumns(DecodeStoredUtf8(p, &count));
-        if (count > end - p)
-            count = (int)(end - p);
-        if (count > capacity - 1 - length) {
+        const char *tab = (const char *)memchr(p, '\t', (size_t)(end - p));
+        const char *stop = tab ? tab : end;
+        int run = (int)(stop - p);
+        if (run > capacity - 1 - length) {
             fits = 0;
-        } else {
-            memcpy(work + length, p, (size_t)count);
-            length += count;
-            column += columns;
-            p += count;
+            break;
         }
+        memcpy(work + length, p, (size_t)run);
+        length += run;
+        if (!tab)
+            break;
+        column += utf8 ? RunColumns(p, stop) : run;
+        p = stop;
+        int spaces = tabLength - column % tabLength;
+        if (spaces > capacity - 1 - length) {
+            fits = 0;
+            break;
+        }
+        memset(work + length, ' ', (size_t)spaces);
+        length += spaces;
+        column += spaces;
+        ++p;
     }
     if (fits) {
         work[length] = '\0';
@@ -189,21 +199,55 @@ static void DropLineEnd(char *line)
         line[length - 1] = '\0';
 }
 
+static int IsPlainByte(int byte)
+{
+    return (byte >= 0x20 && byte < 0x7F) || byte == '\t';
+}
+
 // Characters until a LF, or until the next would not fit: that one waits in
 // the decoder for the next line, so none is ever cut. A code page 932
 // character is a byte here, so its line is cut where the bytes fill it.
+// Plain ASCII, most of most files, is taken here byte by byte; the decoder
+// reads the rest.
 static int ReadDecodedLine(FILE *file, TextDecoder *decoder, char *line, int capacity)
 {
     int length = 0;
     int any = 0;
+    int encoding = decoder->encoding;
+    int kept = KeepsFileBytes(encoding);
     for (;;) {
+        if (NextBytesArePlain(decoder)) {
+            int byte = _getc_nolock(file);
+            while (IsPlainByte(byte) && length < capacity - 1) {
+                line[length++] = (char)byte;
+                byte = _getc_nolock(file);
+            }
+            any |= length > 0;
+            if (byte == EOF)
+                break;
+            if (byte == '\n' && length < capacity - 1) {
+                line[length++] = '\n';
+                any = 1;
+                break;
+            }
+            if (IsPlainByte(byte) || byte == '\n') {
+                decoder->carried = byte + 1;   // the line is full
+                break;
+            }
+            decoder->pendingUnit = byte + 1;
+        }
         int character = NextCharacter(file, decoder);
         if (character == END_OF_TEXT)
             break;
+        // An undecided file may change its encoding at this character.
+        if (decoder->encoding != encoding) {
+            encoding = decoder->encoding;
+            kept = KeepsFileBytes(encoding);
+        }
         char bytes[4];
         int count = 1;
         bytes[0] = (char)character;
-        if (!KeepsFileBytes(decoder->encoding))
+        if (!kept)
             count = EncodeUtf8(character, bytes);
         if (count > capacity - 1 - length) {
             decoder->carried = character + 1;
