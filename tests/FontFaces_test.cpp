@@ -154,6 +154,10 @@ TEST(FontFaces, TheDisplayDrawsAnInstalledFaceAndTheRecordKeepsTheChosenOne)
     EXPECT_STREQ(JapaneseUi() ? L"ＭＳ ゴシック" : L"Consolas", state->logFont.lfFaceName);
     EXPECT_STREQ(face, state->logFont.lfFaceName);
     EXPECT_EQ(JapaneseUi() ? SHIFTJIS_CHARSET : DEFAULT_CHARSET, state->logFont.lfCharSet);
+    // Drawn in it where it is installed, else in an installed face.
+    const std::wstring defaultDrawn = DisplayFont().lfFaceName;
+    EXPECT_TRUE(FaceInstalled(defaultDrawn.c_str())) << Narrow(defaultDrawn);
+    EXPECT_EQ(FaceInstalled(face) != 0, defaultDrawn == face) << Narrow(defaultDrawn);
 
     const LOGFONTW chosen = FontOf(L"No Such Face", SHIFTJIS_CHARSET);
     state->logFont = chosen;
