@@ -81,6 +81,15 @@ size_t NextHighByte(const unsigned char *bytes, size_t i, size_t count)
     return i;
 }
 
+// The same in a double-byte reading, where ASCII ends a run of double-byte characters.
+size_t NextNonAscii(Reading *reading, const unsigned char *bytes, size_t i, size_t count)
+{
+    size_t high = NextHighByte(bytes, i, count);
+    if (high != i)
+        EndRun(reading);
+    return high;
+}
+
 // Japanese words: most double-byte characters stand next to another one,
 // and, where told, kana are among them.
 int ReadsAsJapanese(const Reading &reading, int kanaNeeded)
@@ -138,12 +147,7 @@ int ShiftJisKana(int lead, int trail)
 Reading ReadShiftJis(const unsigned char *bytes, size_t count, int fileGoesOn)
 {
     Reading reading = {};
-    for (size_t i = 0; i < count; ++i) {
-        size_t high = NextHighByte(bytes, i, count);
-        if (high != i)
-            EndRun(&reading);
-        if ((i = high) == count)
-            break;
+    for (size_t i = NextNonAscii(&reading, bytes, 0, count); i < count; i = NextNonAscii(&reading, bytes, i + 1, count)) {
         int byte = bytes[i];
         if (!IsShiftJisLead(byte)) {
             CountSingle(&reading, IsHalfWidthKana(byte));
@@ -191,12 +195,7 @@ int EucKana(int lead, int trail)
 Reading ReadEucJp(const unsigned char *bytes, size_t count, int fileGoesOn)
 {
     Reading reading = {};
-    for (size_t i = 0; i < count; ++i) {
-        size_t high = NextHighByte(bytes, i, count);
-        if (high != i)
-            EndRun(&reading);
-        if ((i = high) == count)
-            break;
+    for (size_t i = NextNonAscii(&reading, bytes, 0, count); i < count; i = NextNonAscii(&reading, bytes, i + 1, count)) {
         int byte = bytes[i];
         size_t length = byte == 0x8F ? 3 : 2;
         if (byte != 0x8E && byte != 0x8F && !IsEucByte(byte)) {
