@@ -348,7 +348,7 @@ Judged JudgeBytes(const unsigned char *bytes, size_t count, int fileGoesOn, UINT
     if (utf8.sound > 0 && MostlySound(utf8))
         return Judged{ TEXT_UTF8, utf8 };
 
-    CodePageBytes page;
+    CodePageBytes page = {};
     int japaneseSystem = systemCodePage == 932;
     if (!japaneseSystem)
         DescribeCodePage(systemCodePage, &page);
