@@ -6,6 +6,7 @@
 // may change it. From then on every character costs about the same whatever
 // the encoding.
 #include "text/TextEncoding.h"
+#include "text/Utf8.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -375,33 +376,6 @@ int JudgedAsText(const Judged &judged, const unsigned char *bytes, size_t count)
 
 } // namespace
 
-int DescribeUtf8Lead(int byte, Utf8Lead *lead)
-{
-    lead->low = 0x80;
-    lead->high = 0xBF;
-    if (byte >= 0xC2 && byte <= 0xDF) {
-        lead->continuations = 1;
-        lead->bits = byte & 0x1F;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-        lead->continuations = 2;
-        lead->bits = byte & 0x0F;
-        if (byte == 0xE0)
-            lead->low = 0xA0;
-        else if (byte == 0xED)
-            lead->high = 0x9F;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-        lead->continuations = 3;
-        lead->bits = byte & 0x07;
-        if (byte == 0xF0)
-            lead->low = 0x90;
-        else if (byte == 0xF4)
-            lead->high = 0x8F;
-    } else {
-        return 0;
-    }
-    return 1;
-}
-
 TextVerdict JudgeText(const unsigned char *bytes, size_t count, int fileGoesOn, UINT systemCodePage)
 {
     TextVerdict verdict = { TEXT_CP932, 0, 0 };
@@ -513,11 +487,11 @@ int ReadsAsText(const unsigned char *bytes, size_t count, int fileGoesOn, UINT s
 enum {
     REPLACEMENT_CHARACTER = 0xFFFD,
     CTRL_Z = 0x1A,           // ends text in a code page, as a text-mode stream reads it
+    END_OF_TEXT = -1,        // from the decoding steps: nothing more can be read
     ODD_FINAL_BYTE = 0x10000 // a UTF-16 file's last byte, alone: no code unit has this value
 };
 
-// TextDecoder.jisSet: what ISO-2022-JP's escapes choose (JIS_ASCII is 0, as
-// NextBytesArePlain has it).
+// TextDecoder.jisSet: what ISO-2022-JP's escapes choose.
 enum { JIS_ASCII = 0, JIS_X0208, JIS_KANA, JIS_X0212 };
 
 // The file's first TEXT_LOOKAHEAD bytes into start (that many bytes), read
@@ -818,7 +792,7 @@ static int NextCodePageCharacter(FILE *file, TextDecoder *decoder)
     }
 }
 
-int NextCharacter(FILE *file, TextDecoder *decoder)
+static int NextCharacter(FILE *file, TextDecoder *decoder)
 {
     if (decoder->carried) {
         int character = decoder->carried - 1;
@@ -840,7 +814,17 @@ int KeepsFileBytes(int encoding)
            encoding == TEXT_ISO2022JP;
 }
 
-int EncodeUtf8(int codePoint, char *bytes)
+// Whether the file's next byte, when it is one of 0x20 to 0x7E, a tab or a
+// LF, is that character: in every encoding but UTF-16 and ISO-2022-JP's
+// double-byte sets, when no character of the decoder's is waiting.
+static int NextBytesArePlain(const TextDecoder *decoder)
+{
+    return !decoder->carried && !decoder->pendingUnit && !decoder->trailByte && !decoder->ended &&
+           decoder->encoding != TEXT_UTF16LE && decoder->encoding != TEXT_UTF16BE &&
+           (decoder->encoding != TEXT_ISO2022JP || decoder->jisSet == JIS_ASCII);
+}
+
+static int EncodeUtf8(int codePoint, char *bytes)
 {
     if (codePoint < 0x80) {
         bytes[0] = (char)codePoint;
@@ -866,19 +850,73 @@ int EncodeUtf8(int codePoint, char *bytes)
 
 // The code point of the UTF-8 character at p (one this file stored, so sound)
 // and its byte count.
-int DecodeStoredUtf8(const char *p, int *count)
+
+static int IsPlainByte(int byte)
 {
-    const unsigned char *u = (const unsigned char *)p;
-    Utf8Lead lead;
-    if (u[0] < 0x80 || !DescribeUtf8Lead(u[0], &lead)) {
-        *count = 1;
-        return u[0];
-    }
-    int codePoint = lead.bits;
-    int k = 1;
-    for (; k <= lead.continuations && (u[k] & 0xC0) == 0x80; ++k)
-        codePoint = codePoint << 6 | (u[k] & 0x3F);
-    *count = k;
-    return codePoint;
+    return (byte >= 0x20 && byte < 0x7F) || byte == '\t';
 }
 
+// One call a line rather than a character, so that the per-character steps
+// stay in this file and inline. Plain ASCII, most of most files, is taken
+// byte by byte; the decoding steps read the rest.
+int DecodeLine(FILE *file, TextDecoder *decoder, char *line, int capacity)
+{
+    int length = 0;
+    int any = 0;
+    int encoding = decoder->encoding;
+    int kept = KeepsFileBytes(encoding);
+    for (;;) {
+        if (NextBytesArePlain(decoder)) {
+            int byte = _getc_nolock(file);
+            while (IsPlainByte(byte) && length < capacity - 1) {
+                line[length++] = (char)byte;
+                byte = _getc_nolock(file);
+            }
+            any |= length > 0;
+            if (byte == EOF)
+                break;
+            if (byte == '\n' && length < capacity - 1) {
+                line[length++] = '\n';
+                any = 1;
+                break;
+            }
+            if (IsPlainByte(byte) || byte == '\n') {
+                decoder->carried = byte + 1;   // the line is full
+                break;
+            }
+            decoder->pendingUnit = byte + 1;
+        }
+        int character = NextCharacter(file, decoder);
+        if (character == END_OF_TEXT)
+            break;
+        // An undecided file may change its encoding at this character.
+        if (decoder->encoding != encoding) {
+            encoding = decoder->encoding;
+            kept = KeepsFileBytes(encoding);
+        }
+        char bytes[4];
+        int count = 1;
+        bytes[0] = (char)character;
+        if (!kept)
+            count = EncodeUtf8(character, bytes);
+        if (count > capacity - 1 - length) {
+            decoder->carried = character + 1;
+            break;
+        }
+        if (character == '\r') {
+            // CR LF is one LF, as a text-mode stream reads it.
+            int next = NextCharacter(file, decoder);
+            if (next == '\n')
+                character = bytes[0] = '\n';
+            else if (next != END_OF_TEXT)
+                decoder->carried = next + 1;
+        }
+        memcpy(line + length, bytes, (size_t)count);
+        length += count;
+        any = 1;
+        if (character == '\n')
+            break;
+    }
+    line[length] = '\0';
+    return any;
+}

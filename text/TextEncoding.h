@@ -42,7 +42,6 @@ enum {
 
 enum {
     TEXT_LOOKAHEAD = 65536,   // bytes that decide an encoding: the file's first, or from its first non-ASCII byte
-    END_OF_TEXT = -1,         // from NextCharacter: nothing more can be read
     // A stored code page 932 line shows this byte, which that code page has
     // no character for, as U+FFFD: bytes that fit no character of a file's encoding.
     FAULT_BYTE = 0xFF
@@ -97,44 +96,20 @@ struct TextDecoder {
 // wherever the reading left it.
 void StartDecoder(HANDLE handle, UINT systemCodePage, TextDecoder *decoder, size_t *textStart);
 
-// The next character of file in the decoder's encoding, or END_OF_TEXT: a
-// code point for files stored as UTF-8, a code page 932 byte (FAULT_BYTE for
-// a faulty sequence) for the others; every faulty sequence is one U+FFFD or
-// FAULT_BYTE, and the byte that showed the fault is read again. Text in a
-// code page ends at a Ctrl-Z. A TEXT_ASCII file decides its encoding here
-// when a byte makes it. The caller holds the stream's lock (_lock_file):
-// the bytes are read without locking.
-int NextCharacter(FILE *file, TextDecoder *decoder);
+// The next line of file decoded into line (capacity bytes): its characters
+// up to and with a LF, or until the next would not fit, which then waits in
+// the decoder for the next line. Files stored as UTF-8 give UTF-8, cut only
+// between characters; the others give code page 932 bytes (FAULT_BYTE for a
+// faulty sequence), so their lines are cut where the bytes fill them. Every
+// faulty sequence is one U+FFFD or FAULT_BYTE, and the byte that showed the
+// fault is read again. Text in a code page ends at a Ctrl-Z. CR LF is read
+// as LF. A TEXT_ASCII file decides its encoding here when a byte makes it.
+// Returns whether anything was read. The caller holds the stream's lock
+// (_lock_file): the bytes are read without locking.
+int DecodeLine(FILE *file, TextDecoder *decoder, char *line, int capacity);
 
 // Whether lines of the encoding reach the ring as code page 932 bytes.
 int KeepsFileBytes(int encoding);
-
-// Whether the file's next byte, when it is one of 0x20 to 0x7E, a tab or a
-// LF, is that character: in every encoding but UTF-16 and ISO-2022-JP's
-// double-byte sets, when no character of the decoder's is waiting. A reader
-// may take such bytes itself; any other it hands back as pendingUnit.
-inline int NextBytesArePlain(const TextDecoder *decoder)
-{
-    return !decoder->carried && !decoder->pendingUnit && !decoder->trailByte && !decoder->ended &&
-           decoder->encoding != TEXT_UTF16LE && decoder->encoding != TEXT_UTF16BE &&
-           (decoder->encoding != TEXT_ISO2022JP || decoder->jisSet == 0);   // 0: ASCII
-}
-
-// The UTF-8 bytes of a code point into bytes (room for 4); how many.
-int EncodeUtf8(int codePoint, char *bytes);
-// The code point of the UTF-8 character at p (one EncodeUtf8 stored, so
-// sound) and its byte count.
-int DecodeStoredUtf8(const char *p, int *count);
-
-// What a UTF-8 lead byte promises: the continuation bytes that follow, the
-// range the first of them must lie in (which rules out overlong forms,
-// surrogates and code points above U+10FFFF) and the lead's own bits.
-struct Utf8Lead {
-    int continuations;
-    int low, high;
-    int bits;
-};
-int DescribeUtf8Lead(int byte, Utf8Lead *lead);
 
 // Shift-JIS grammar, as the reader keeps it: a lead byte, and a byte that may follow one.
 inline int IsShiftJisLead(int byte)

@@ -1,6 +1,7 @@
 // Library files read line by line, each in the encoding its first bytes show
 // (text/TextEncoding.h): stored as code page 932 bytes or as UTF-8.
 #include "text/TextFile.h"
+#include "text/Utf8.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -199,78 +200,6 @@ static void DropLineEnd(char *line)
         line[length - 1] = '\0';
 }
 
-static int IsPlainByte(int byte)
-{
-    return (byte >= 0x20 && byte < 0x7F) || byte == '\t';
-}
-
-// Characters until a LF, or until the next would not fit: that one waits in
-// the decoder for the next line, so none is ever cut. A code page 932
-// character is a byte here, so its line is cut where the bytes fill it.
-// Plain ASCII, most of most files, is taken here byte by byte; the decoder
-// reads the rest.
-static int ReadDecodedLine(FILE *file, TextDecoder *decoder, char *line, int capacity)
-{
-    int length = 0;
-    int any = 0;
-    int encoding = decoder->encoding;
-    int kept = KeepsFileBytes(encoding);
-    for (;;) {
-        if (NextBytesArePlain(decoder)) {
-            int byte = _getc_nolock(file);
-            while (IsPlainByte(byte) && length < capacity - 1) {
-                line[length++] = (char)byte;
-                byte = _getc_nolock(file);
-            }
-            any |= length > 0;
-            if (byte == EOF)
-                break;
-            if (byte == '\n' && length < capacity - 1) {
-                line[length++] = '\n';
-                any = 1;
-                break;
-            }
-            if (IsPlainByte(byte) || byte == '\n') {
-                decoder->carried = byte + 1;   // the line is full
-                break;
-            }
-            decoder->pendingUnit = byte + 1;
-        }
-        int character = NextCharacter(file, decoder);
-        if (character == END_OF_TEXT)
-            break;
-        // An undecided file may change its encoding at this character.
-        if (decoder->encoding != encoding) {
-            encoding = decoder->encoding;
-            kept = KeepsFileBytes(encoding);
-        }
-        char bytes[4];
-        int count = 1;
-        bytes[0] = (char)character;
-        if (!kept)
-            count = EncodeUtf8(character, bytes);
-        if (count > capacity - 1 - length) {
-            decoder->carried = character + 1;
-            break;
-        }
-        if (character == '\r') {
-            // CR LF is one LF, as a text-mode stream reads it.
-            int next = NextCharacter(file, decoder);
-            if (next == '\n')
-                character = bytes[0] = '\n';
-            else if (next != END_OF_TEXT)
-                decoder->carried = next + 1;
-        }
-        memcpy(line + length, bytes, (size_t)count);
-        length += count;
-        any = 1;
-        if (character == '\n')
-            break;
-    }
-    line[length] = '\0';
-    return any;
-}
-
 int ReadTextLine(FILE *file, TextDecoder *decoder, char *line, int capacity, int tabLength)
 {
     if (!line || capacity < 1)
@@ -279,7 +208,7 @@ int ReadTextLine(FILE *file, TextDecoder *decoder, char *line, int capacity, int
     if (!file || !decoder)
         return 0;
     _lock_file(file);
-    int read = ReadDecodedLine(file, decoder, line, capacity);
+    int read = DecodeLine(file, decoder, line, capacity);
     _unlock_file(file);
     if (!read)
         return 0;
