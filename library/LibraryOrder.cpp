@@ -155,3 +155,11 @@ void ShuffleLibrary()
 {
     ShuffleLibraryFrom((unsigned)time(0));
 }
+
+void OrderLibrary()
+{
+    if (GetSaverState()->displayOrder == 1)
+        ShuffleLibrary();
+    else
+        SortLibrary();
+}

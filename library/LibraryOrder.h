@@ -5,11 +5,13 @@
 
 #include <windows.h>
 
+#include "text/FilePath.h"
+
 // -1, 0 or +1. Only the bytes "A" to "Z" are folded, each byte alone, so the
 // result is the same under every locale; other bytes compare as unsigned.
 int CompareNoCase(const char *a, const char *b);
 
-enum { NAME_KEY_SIZE = 4 * MAX_PATH + 1 };   // a key of a path of up to MAX_PATH characters
+enum { NAME_KEY_SIZE = 4 * FILE_PATH_LIMIT + 1 };   // a key of a path of up to FILE_PATH_LIMIT characters
 
 // The bytes name order compares a path by (with CompareNoCase), into key of
 // capacity bytes: the path's code page 932 bytes, so that names that code
@@ -35,5 +37,10 @@ int NextRandom();
 void ShuffleLibrary();
 // ShuffleLibrary with the seed given, for a repeatable order.
 void ShuffleLibraryFrom(unsigned seed);
+
+// The order the settings ask for, as the saver window orders its library
+// (StartShow): ShuffleLibrary when displayOrder is 1, SortLibrary for any
+// other value.
+void OrderLibrary();
 
 #endif

@@ -105,7 +105,7 @@ static void AddNumberItems(HWND dialog, int id, const char *const *texts, int co
         SendDlgItemMessageA(dialog, id, CB_ADDSTRING, 0, (LPARAM)texts[i]);
 }
 
-// A folder of the edit into the record, cut to the field.
+// A folder of the edit into the record (OK has refused one too long for it).
 static void GetFolderText(HWND dialog, int id, WCHAR *folder)
 {
     folder[0] = L'\0';
@@ -211,14 +211,16 @@ static void ReadControls(HWND dialog)
 }
 
 // A warning owned by the dialog: a text of the string table, then the path
-// of the settings file it is about.
+// of the settings file it is about, if any.
 static void ShowFileMessage(HWND dialog, UINT textId, const WCHAR *path)
 {
     HINSTANCE instance = GetSaverState()->instance;
     WCHAR text[MESSAGE_SIZE + SETTINGS_PATH_SIZE];
     int length = LoadUiString(instance, textId, text, MESSAGE_SIZE);
-    lstrcpynW(text + length, L"\n", 2);
-    lstrcpynW(text + length + 1, path, SETTINGS_PATH_SIZE);
+    if (path) {
+        lstrcpynW(text + length, L"\n", 2);
+        lstrcpynW(text + length + 1, path, SETTINGS_PATH_SIZE);
+    }
     WCHAR title[LIST_TEXT_SIZE];
     LoadUiString(instance, IDS_SETTINGS_TITLE, title, LIST_TEXT_SIZE);
     MessageBoxW(dialog, text, title, MB_OK | MB_ICONWARNING);
@@ -233,9 +235,26 @@ static void ReportSaveFailure(HWND dialog)
 
 static void WarnUnreadable(HWND dialog)
 {
+    // The dialog manager shows a modal dialog only once its queue is empty:
+    // the warning would come up over no dialog at all.
+    ShowWindow(dialog, SW_SHOW);
+    UpdateWindow(dialog);
     WCHAR path[SETTINGS_PATH_SIZE] = L"";
     SettingsFileToRead(path, SETTINGS_PATH_SIZE);
     ShowFileMessage(dialog, IDS_UNREADABLE, path);
+}
+
+// A typed folder longer than the setting holds is refused rather than cut:
+// cut, it would name another folder, or none.
+static BOOL RefuseLongFolder(HWND dialog)
+{
+    HWND edit = GetDlgItem(dialog, IDC_TEXT_FOLDER);
+    if (GetWindowTextLengthW(edit) < FOLDER_TEXT_SIZE)
+        return FALSE;
+    ShowFileMessage(dialog, IDS_FOLDER_TOO_LONG, NULL);
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    return TRUE;
 }
 
 static void OnOk(HWND dialog)
@@ -247,6 +266,8 @@ static void OnOk(HWND dialog)
         ReportSaveFailure(dialog);
         return;
     }
+    if (RefuseLongFolder(dialog))
+        return;
     ReadControls(dialog);
     // After a reset the new file starts empty: the lines of the old one that
     // the program does not write go too.

@@ -1,5 +1,7 @@
 #include "settings/SettingsFile.h"
 
+#include "text/TextEncoding.h"
+
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
@@ -14,6 +16,15 @@ enum {
 static const unsigned char UTF16LE_MARK[] = { 0xFF, 0xFE };
 static const unsigned char UTF16BE_MARK[] = { 0xFE, 0xFF };
 static const unsigned char UTF8_MARK[] = { 0xEF, 0xBB, 0xBF };
+
+static SettingsFileSeams seams;
+
+SettingsFileSeams SetSettingsFileSeams(const SettingsFileSeams &replacement)
+{
+    SettingsFileSeams previous = seams;
+    seams = replacement;
+    return previous;
+}
 
 void FreeSettingsText(SettingsText *text)
 {
@@ -65,6 +76,8 @@ void DecodeSettingsText(const unsigned char *bytes, size_t count, SettingsText *
         DecodeUtf16(bytes + 2, count - 2, TRUE, text);
     else if (StartsWith(bytes, count, UTF8_MARK, sizeof UTF8_MARK))
         DecodeBytes(CP_UTF8, bytes + 3, count - 3, text);
+    else if (Utf16Pattern(bytes, count) != TEXT_CP932)
+        DecodeUtf16(bytes, count, Utf16Pattern(bytes, count) == TEXT_UTF16BE, text);
     else
         DecodeBytes(SETTINGS_CODE_PAGE, bytes, count, text);
 }
@@ -78,7 +91,7 @@ static HANDLE OpenForReading(const WCHAR *path, DWORD *error)
         bool held = *error == ERROR_SHARING_VIOLATION || *error == ERROR_LOCK_VIOLATION;
         if (!held || attempt + 1 >= LOCKED_RETRIES)
             return file;
-        Sleep(LOCKED_RETRY_MS);
+        (seams.sleep ? seams.sleep : Sleep)(LOCKED_RETRY_MS);
     }
 }
 
@@ -141,9 +154,12 @@ static bool NextLine(const SettingsText *text, size_t *at, Line *line)
         return false;
     const WCHAR *p = text->text + *at;
     const WCHAR *end = text->text + text->length;
-    const WCHAR *lineEnd = (const WCHAR *)wmemchr(p, L'\n', (size_t)(end - p));
-    if (!lineEnd)
-        lineEnd = end;
+    // A carriage return ends a line as a line feed does, so that a file with
+    // CR-only line ends (as old Mac editors save) reads as the profile
+    // functions read it.
+    const WCHAR *lineEnd = p;
+    while (lineEnd < end && *lineEnd != L'\n' && *lineEnd != L'\r')
+        ++lineEnd;
     *at = (size_t)(lineEnd - text->text) + 1;
     while (p < lineEnd && IsBlank(*p))
         ++p;

@@ -208,6 +208,17 @@ void LoadSettings()
     FreeSettingsText(&file);
 }
 
+SettingsReadResult LoadSettingsFile(const WCHAR *path)
+{
+    SaverState *state = GetSaverState();
+    SettingsText file = { NULL, 0 };
+    SettingsReadResult result = ReadSettingsText(path, &file);
+    state->settingsUnreadable = result == SETTINGS_UNREADABLE;
+    LoadSettingsFrom(&file);
+    FreeSettingsText(&file);
+    return result;
+}
+
 void LoadDefaultSettings()
 {
     SettingsText none = { NULL, 0 };

@@ -6,6 +6,7 @@
 #define TAVRELLE_SETTINGS_STORE_H
 
 #include "saver/SaverState.h"
+#include "settings/SettingsFile.h"
 #include "settings/SettingsPath.h"
 
 // Fills every settings field from the file, a default for each key missing,
@@ -15,6 +16,9 @@
 // decides what it can draw). A file that exists but cannot be read gives the
 // defaults and sets settingsUnreadable, so that nothing is saved over it.
 void LoadSettings();
+// LoadSettings from the file at path rather than the one the saver finds;
+// what reading it gave (a missing file gives the defaults).
+SettingsReadResult LoadSettingsFile(const WCHAR *path);
 // The fields LoadSettings gives when there is no file, without reading or
 // touching the file: the dialog's reset shows them while the old file stays
 // as it is until OK.

@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -624,6 +625,12 @@ TEST_F(Settings, HandEditedFilesLoad)
                    "LF_UNDERLINE=6\r\nLF_WEIGHT=700\r\nLF_WIDTH=11\r\n",
                    [](const SaverState &s) { return FontFields(s.logFont); },
                    "Courier New h-21 w11 e900 o450 W700 i0 u6 s1 c0 op7 cp4 q5 pf18" },
+        // Numbers are decimal whatever they start with, and wrap past 32 bits.
+        /* 31 */ { "[SYSTEM]\r\nSCROLL_SPEED=0100\r\n", NUMBER(s.scrollSpeed), "100" },
+        /* 32 */ { "[SYSTEM]\r\nSCROLL_SPEED=0x10\r\n", NUMBER(s.scrollSpeed), "0" },
+        /* 33 */ { "[SYSTEM]\r\nSCROLL_SPEED=4294967396\r\n", NUMBER(s.scrollSpeed), "100" },
+        /* 34 */ { "[SYSTEM]\r\nSCROLL_SPEED=2147483648\r\n", NUMBER(s.scrollSpeed), "-2147483648" },
+        /* 35 */ { "[SYSTEM]\r\nSCROLL_SPEED=-2147483649\r\n", NUMBER(s.scrollSpeed), "2147483647" },
     };
 #undef NUMBER
 #undef STRING
@@ -772,6 +779,51 @@ TEST_F(Settings, SaveKeepsOtherLinesAndRewritesWhatItRead)
     Load();
     ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
     EXPECT_EQ(std::string::npos, ReadBytes(beside()).find("POSE_SECOND"));
+}
+
+// A file of CR-only lines, or UTF-16 saved without its mark, is the user's
+// settings like any other: read whole, and a save keeps every value and line.
+TEST_F(Settings, EveryFormOfTheFileLoadsAndASaveLosesNothing)
+{
+    const std::wstring lines[] = { L"[SYSTEM]", L"TEXT_FOLDER=C:\\テキスト", L"SCROLL_SPEED=150",
+                                   L"FUTURE_KEY=kept", L"[FONT]", L"LF_FACENAME=Courier New" };
+    auto joined = [&](const wchar_t *end) {
+        std::wstring text;
+        for (const std::wstring &line : lines)
+            text += line + end;
+        return text;
+    };
+    auto swapped = [](std::string bytes) {
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+            std::swap(bytes[i], bytes[i + 1]);
+        return bytes;
+    };
+    const struct {
+        const char *form;
+        std::string bytes;
+    } rows[] = {
+        /* 0 */ { "CR LF", Narrow(joined(L"\r\n")) },
+        /* 1 */ { "CR only", Narrow(joined(L"\r")) },
+        /* 2 */ { "UTF-16 LE without a mark", Utf16Bytes(joined(L"\r\n")).substr(2) },
+        /* 3 */ { "UTF-16 BE without a mark", swapped(Utf16Bytes(joined(L"\r\n")).substr(2)) },
+        /* 4 */ { "UTF-16 LE without a mark, CR only", Utf16Bytes(joined(L"\r")).substr(2) },
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        SCOPED_TRACE(testing::Message() << "row " << i << ": " << rows[i].form);
+        WriteBytes(beside(), rows[i].bytes);
+        SaverState &state = Load();
+        EXPECT_FALSE(state.settingsUnreadable);
+        EXPECT_EQ(L"C:\\テキスト", std::wstring(state.textFolder));
+        EXPECT_EQ(150, state.scrollSpeed);
+        EXPECT_STREQ(L"Courier New", state.logFont.lfFaceName);
+        state.scrollSpeed = 50;
+        ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
+        const SaverState &again = Load();
+        EXPECT_EQ(L"C:\\テキスト", std::wstring(again.textFolder));
+        EXPECT_EQ(50, again.scrollSpeed);
+        EXPECT_STREQ(L"Courier New", again.logFont.lfFaceName);
+        EXPECT_NE(std::string::npos, ReadBytes(beside()).find("\r\nFUTURE_KEY=kept\r\n")) << ReadBytes(beside());
+    }
 }
 
 TEST_F(Settings, UnwritableFolderSendsTheFileToTheUser)

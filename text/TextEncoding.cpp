@@ -289,27 +289,6 @@ int ReadsAsUtf16(const unsigned char *bytes, size_t count, int bigEndian)
     return faults * UNITS_PER_UTF16_FAULT <= units;
 }
 
-// UTF-16 without a mark: NULs in every other byte, as the high bytes of the
-// ASCII and Latin characters of UTF-16 text (at odd offsets in little-endian
-// order, at even ones in big-endian order). A quarter of the code units
-// suffices; NULs at the other offsets (characters such as U+4E00) may be a
-// quarter of those. TEXT_ASCII when there is no such pattern.
-int Utf16Pattern(const unsigned char *bytes, size_t count)
-{
-    if (!memchr(bytes, 0, count))
-        return TEXT_ASCII;
-    size_t units = count / 2;
-    size_t nulsAt[2] = { 0, 0 };
-    for (size_t i = 0; i < 2 * units; ++i)
-        nulsAt[i & 1] += bytes[i] == 0;
-    for (int high = 0; high < 2; ++high) {
-        size_t there = nulsAt[high], elsewhere = nulsAt[1 - high];
-        if (there > 0 && there * 4 >= units && elsewhere * 4 <= there)
-            return high == 1 ? TEXT_UTF16LE : TEXT_UTF16BE;
-    }
-    return TEXT_ASCII;
-}
-
 // ISO-2022-JP: seven bits, and an escape to JIS X 0208 (ESC $ @, ESC $ B)
 // or to half-width kana (ESC ( I).
 int IsIso2022Jp(const unsigned char *bytes, size_t count)
@@ -376,6 +355,27 @@ int JudgedAsText(const Judged &judged, const unsigned char *bytes, size_t count)
 
 } // namespace
 
+// UTF-16 without a mark: NULs in every other byte, as the high bytes of the
+// ASCII and Latin characters of UTF-16 text (at odd offsets in little-endian
+// order, at even ones in big-endian order). A quarter of the code units
+// suffices; NULs at the other offsets (characters such as U+4E00) may be a
+// quarter of those. TEXT_CP932 when there is no such pattern.
+int Utf16Pattern(const unsigned char *bytes, size_t count)
+{
+    if (!memchr(bytes, 0, count))
+        return TEXT_CP932;
+    size_t units = count / 2;
+    size_t nulsAt[2] = { 0, 0 };
+    for (size_t i = 0; i < 2 * units; ++i)
+        nulsAt[i & 1] += bytes[i] == 0;
+    for (int high = 0; high < 2; ++high) {
+        size_t there = nulsAt[high], elsewhere = nulsAt[1 - high];
+        if (there > 0 && there * 4 >= units && elsewhere * 4 <= there)
+            return high == 1 ? TEXT_UTF16LE : TEXT_UTF16BE;
+    }
+    return TEXT_CP932;
+}
+
 TextVerdict JudgeText(const unsigned char *bytes, size_t count, int fileGoesOn, UINT systemCodePage)
 {
     TextVerdict verdict = { TEXT_CP932, 0, 0 };
@@ -399,7 +399,7 @@ TextVerdict JudgeText(const unsigned char *bytes, size_t count, int fileGoesOn, 
     // NULs in a pattern are as much the mark of a binary file: the reader
     // takes them for UTF-16, a judge of text does not.
     int utf16 = Utf16Pattern(bytes, count);
-    if (utf16 != TEXT_ASCII) {
+    if (utf16 != TEXT_CP932) {
         verdict.encoding = utf16;
         return verdict;
     }

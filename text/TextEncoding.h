@@ -96,6 +96,11 @@ struct TextDecoder {
 // wherever the reading left it.
 void StartDecoder(HANDLE handle, UINT systemCodePage, TextDecoder *decoder, size_t *textStart);
 
+// Whether bytes without a byte order mark are UTF-16 by their NULs (in every
+// other byte, as the high bytes of ASCII): TEXT_UTF16LE or TEXT_UTF16BE, else
+// TEXT_CP932. The settings file is told by the same rule.
+int Utf16Pattern(const unsigned char *bytes, size_t count);
+
 // The next line of file decoded into line (capacity bytes): its characters
 // up to and with a LF, or until the next would not fit, which then waits in
 // the decoder for the next line. Files stored as UTF-8 give UTF-8, cut only

@@ -1,6 +1,7 @@
 // Library files read line by line, each in the encoding its first bytes show
 // (text/TextEncoding.h): stored as code page 932 bytes or as UTF-8.
 #include "text/TextFile.h"
+#include "text/FilePath.h"
 #include "text/Utf8.h"
 
 #include <fcntl.h>
@@ -14,7 +15,9 @@ FILE *OpenTextFile(const WCHAR *path, TextDecoder *decoder, UINT systemCodePage)
 {
     memset(decoder, 0, sizeof *decoder);
     decoder->encoding = TEXT_CP932;
-    HANDLE handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    WCHAR platformPath[PLATFORM_PATH_SIZE];
+    HANDLE handle = CreateFileW(PlatformPath(path, platformPath, PLATFORM_PATH_SIZE), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     if (handle == INVALID_HANDLE_VALUE)
         return NULL;
