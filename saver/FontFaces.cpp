@@ -50,7 +50,7 @@ BOOL FaceInstalled(const WCHAR *face)
     LOGFONTW wanted;
     memset(&wanted, 0, sizeof wanted);
     wanted.lfCharSet = DEFAULT_CHARSET;
-    wcscpy(wanted.lfFaceName, face);
+    lstrcpynW(wanted.lfFaceName, face, LF_FACESIZE);
     HDC screen = GetDC(NULL);
     BOOL found = FALSE;
     EnumFontFamiliesExW(screen, &wanted, NoteFamily, (LPARAM)&found, 0);
@@ -77,7 +77,7 @@ BOOL ResolveFace(LOGFONTW *font, LANGID uiLanguage, FaceProbe installed)
     for (int i = 0; i < count; ++i) {
         if (installed(faces[i])) {
             memset(font->lfFaceName, 0, sizeof font->lfFaceName);
-            wcscpy(font->lfFaceName, faces[i]);
+            lstrcpynW(font->lfFaceName, faces[i], LF_FACESIZE);
             font->lfCharSet = CharSetOf(faces[i]);
             font->lfPitchAndFamily = FF_MODERN | FIXED_PITCH;
             return TRUE;
