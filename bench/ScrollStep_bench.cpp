@@ -44,6 +44,9 @@ namespace {
 
 const int WIDTH = 1920, HEIGHT = 1080;
 const int ROUNDS = 7;
+// A file is read in a few milliseconds, so a moment's load elsewhere moves
+// one reading far: many rounds, each reading every file once in turn.
+const int READING_ROUNDS = 41;
 const int FRAMES = 120;
 
 double Now()
@@ -242,7 +245,7 @@ int main()
     }
     std::vector<double> fgetsLines, cp932Lines, utf8Lines, latin1Lines;
     std::vector<double> fgetsJapanese, japaneseLines, eucJpLines;
-    for (int round = 0; round < ROUNDS; ++round) {
+    for (int round = 0; round < READING_ROUNDS; ++round) {
         fgetsLines.push_back(TimeReading(path, false));
         cp932Lines.push_back(TimeReading(path, true));
         utf8Lines.push_back(TimeReading(utf8Path, true));
