@@ -135,11 +135,11 @@ double TimeBuild(int kind, bool threaded, int *found)
     LARGE_INTEGER start, end;
     QueryPerformanceCounter(&start);
     if (threaded) {
-        LibraryScan *scan = StartLibraryScan();
+        LibraryScan *scan = StartLibraryScan(GetSaverState());
         if (scan)
-            FinishLibraryScan(scan);
+            FinishLibraryScan(GetSaverState(), scan);
     } else {
-        BuildLibrary();
+        BuildLibrary(GetSaverState());
     }
     QueryPerformanceCounter(&end);
     *found = state->fileCount;

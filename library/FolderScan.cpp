@@ -4,6 +4,8 @@
 #include "library/IgnoreRules.h"
 #include "text/FilePath.h"
 #include "text/TextEncoding.h"
+#include "platform/Allocate.h"
+#include "platform/Scoped.h"
 
 #include <process.h>
 #include <stdlib.h>
@@ -114,21 +116,21 @@ void TakeIdentity(FolderWalk *walk, int depth)
     WCHAR saved[2] = { end[0], end[1] };
     end[0] = L'\\';
     end[1] = 0;
-    HANDLE handle = CreateFileW(PlatformPath(walk->path, walk->platformPath, PLATFORM_PATH_SIZE), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    ScopedHandle handle(CreateFileW(PlatformPath(walk->path, walk->platformPath, PLATFORM_PATH_SIZE), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL));
     end[0] = saved[0];
     end[1] = saved[1];
     folder->identity = IDENTITY_UNAVAILABLE;
-    if (handle == INVALID_HANDLE_VALUE)
+    if (!handle.Valid())
         return;
     BY_HANDLE_FILE_INFORMATION information;
-    if (GetFileInformationByHandle(handle, &information)) {
+    if (GetFileInformationByHandle(handle.Get(), &information)) {
         folder->identity = IDENTITY_KNOWN;
         folder->volume = information.dwVolumeSerialNumber;
         folder->indexHigh = information.nFileIndexHigh;
         folder->indexLow = information.nFileIndexLow;
     }
-    CloseHandle(handle);
 }
 
 // Whether the folder at depth is one of the folders above it on the walk path
@@ -162,7 +164,7 @@ void Push(Bucket *bucket, WCHAR *path)
 {
     if (bucket->count == bucket->capacity) {
         int capacity = bucket->capacity ? bucket->capacity * 2 : 64;
-        bucket->paths = (WCHAR **)realloc(bucket->paths, (size_t)capacity * sizeof(WCHAR *));
+        bucket->paths = (WCHAR **)ReallocateOrExit(bucket->paths, (size_t)capacity * sizeof(WCHAR *));
         bucket->capacity = capacity;
     }
     bucket->paths[bucket->count++] = path;
@@ -190,7 +192,7 @@ bool LooksLikeText(FolderWalk *walk, const WCHAR *path, bool empty)
 
 WCHAR *CopyPath(const WCHAR *path, size_t length)
 {
-    WCHAR *copy = (WCHAR *)malloc((length + 1) * sizeof(WCHAR));
+    WCHAR *copy = (WCHAR *)AllocateOrExit((length + 1) * sizeof(WCHAR));
     memcpy(copy, path, (length + 1) * sizeof(WCHAR));
     return copy;
 }
@@ -324,11 +326,11 @@ void AddListed(FolderListing *listing, const WIN32_FIND_DATAW &entry, size_t nam
 {
     if (listing->count == listing->capacity) {
         listing->capacity = listing->capacity ? listing->capacity * 2 : 64;
-        listing->entries = (ListedEntry *)realloc(listing->entries, (size_t)listing->capacity * sizeof(ListedEntry));
+        listing->entries = (ListedEntry *)ReallocateOrExit(listing->entries, (size_t)listing->capacity * sizeof(ListedEntry));
     }
     if (listing->used + nameLength + 1 > listing->room) {
         listing->room = (listing->used + nameLength + 1) * 2 + 1024;
-        listing->names = (WCHAR *)realloc(listing->names, listing->room * sizeof(WCHAR));
+        listing->names = (WCHAR *)ReallocateOrExit(listing->names, listing->room * sizeof(WCHAR));
     }
     ListedEntry &listed = listing->entries[listing->count++];
     listed.name = listing->used;
@@ -446,7 +448,7 @@ void AppendToLibrary(SaverState *state, FolderWalk *walk)
     int total = count + walk->held;
     if (!state->fileList || total / LIBRARY_STEP != count / LIBRARY_STEP) {
         size_t capacity = (size_t)(total / LIBRARY_STEP + 1) * LIBRARY_STEP;
-        state->fileList = (WCHAR **)realloc(state->fileList, capacity * sizeof(WCHAR *));
+        state->fileList = (WCHAR **)ReallocateOrExit(state->fileList, capacity * sizeof(WCHAR *));
         memset(state->fileList + total, 0, (capacity - (size_t)total) * sizeof(WCHAR *));
     }
     for (int i = 0; i < walk->filter.listCount; ++i) {
@@ -508,7 +510,7 @@ FolderWalk *SettingsWalk(const SaverState *state, unsigned seed)
     if (length > FOLDER_LIMIT)
         return NULL;
 
-    FolderWalk *walk = (FolderWalk *)calloc(1, sizeof(FolderWalk));
+    FolderWalk *walk = (FolderWalk *)AllocateZeroedOrExit(1, sizeof(FolderWalk));
     walk->filter = filter;
     walk->descend = state->searchSubfolders;
     walk->room = state->maxSearchFiles;
@@ -516,7 +518,7 @@ FolderWalk *SettingsWalk(const SaverState *state, unsigned seed)
     memcpy(walk->path, folder, length * sizeof(WCHAR));
     walk->path[length] = 0;
     if (filter.kind == TEXT_KIND)
-        walk->start = (unsigned char *)malloc(TEXT_LOOKAHEAD);
+        walk->start = (unsigned char *)AllocateOrExit(TEXT_LOOKAHEAD);
     walk->sample = state->displayOrder == 1;
     walk->random = seed;
     walk->rules = filter.kind == SOURCE_KIND || filter.kind == TEXT_KIND;
@@ -527,7 +529,7 @@ FolderWalk *SettingsWalk(const SaverState *state, unsigned seed)
 void EmptyLibrary(SaverState *state)
 {
     FreeStringArray(state->fileList, state->fileCount);
-    state->fileList = (WCHAR **)calloc(LIBRARY_STEP, sizeof(WCHAR *));
+    state->fileList = (WCHAR **)AllocateZeroedOrExit(LIBRARY_STEP, sizeof(WCHAR *));
     state->fileCount = 0;
 }
 
@@ -542,17 +544,15 @@ unsigned __stdcall WalkOnWorker(void *walk)
 bool StartsAsText(const WCHAR *path, unsigned char *start)
 {
     WCHAR platformPath[PLATFORM_PATH_SIZE];
-    HANDLE file = CreateFileW(PlatformPath(path, platformPath, PLATFORM_PATH_SIZE), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              NULL, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, NULL);
-    if (file == INVALID_HANDLE_VALUE)
+    ScopedHandle file(CreateFileW(PlatformPath(path, platformPath, PLATFORM_PATH_SIZE), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  NULL, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, NULL));
+    if (!file.Valid())
         return false;
     DWORD count = 0;
-    bool text = GetFileType(file) == FILE_TYPE_DISK &&
-                ReadFile(file, start, TEXT_LOOKAHEAD, &count, NULL) &&
-                ReadsAsText(start, count, count == TEXT_LOOKAHEAD, GetACP());
-    CloseHandle(file);
-    return text;
+    return GetFileType(file.Get()) == FILE_TYPE_DISK &&
+           ReadFile(file.Get(), start, TEXT_LOOKAHEAD, &count, NULL) &&
+           ReadsAsText(start, count, count == TEXT_LOOKAHEAD, GetACP());
 }
 
 // One worker thread rather than a walk in slices from the frame timer: the
@@ -568,14 +568,13 @@ struct LibraryScan {
     HANDLE thread;
 };
 
-void BuildLibrary()
+void BuildLibrary(SaverState *state)
 {
-    BuildLibraryFrom((unsigned)time(0));
+    BuildLibraryFrom(state, (unsigned)time(0));
 }
 
-void BuildLibraryFrom(unsigned seed)
+void BuildLibraryFrom(SaverState *state, unsigned seed)
 {
-    SaverState *state = GetSaverState();
     EmptyLibrary(state);
     FolderWalk *walk = SettingsWalk(state, seed);
     if (!walk)
@@ -584,9 +583,9 @@ void BuildLibraryFrom(unsigned seed)
     AppendToLibrary(state, walk);
 }
 
-LibraryScan *StartLibraryScan()
+LibraryScan *StartLibraryScan(SaverState *state)
 {
-    FolderWalk *walk = SettingsWalk(GetSaverState(), (unsigned)time(0));
+    FolderWalk *walk = SettingsWalk(state, (unsigned)time(0));
     LibraryScan *scan = walk ? (LibraryScan *)malloc(sizeof(LibraryScan)) : NULL;
     uintptr_t thread = scan ? _beginthreadex(NULL, 0, WalkOnWorker, walk, 0, NULL) : 0;
     if (thread) {
@@ -597,7 +596,7 @@ LibraryScan *StartLibraryScan()
     free(scan);
     if (walk)
         DiscardWalk(walk);
-    BuildLibrary();   // nothing to walk, or no thread to be had: the walk blocks
+    BuildLibrary(state);   // nothing to walk, or no thread to be had: the walk blocks
     return NULL;
 }
 
@@ -606,11 +605,10 @@ int LibraryScanDone(const LibraryScan *scan)
     return WaitForSingleObject(scan->thread, 0) == WAIT_OBJECT_0;
 }
 
-void FinishLibraryScan(LibraryScan *scan)
+void FinishLibraryScan(SaverState *state, LibraryScan *scan)
 {
     WaitForSingleObject(scan->thread, INFINITE);
     CloseHandle(scan->thread);
-    SaverState *state = GetSaverState();
     EmptyLibrary(state);
     AppendToLibrary(state, scan->walk);
     free(scan);

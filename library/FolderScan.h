@@ -21,10 +21,10 @@
 // leave out (library/IgnoreRules.h; a folder left out is not entered) unless
 // the repository tracks it (library/GitIndex.h), and generated files
 // (IsGeneratedName).
-void BuildLibrary();
+void BuildLibrary(SaverState *state);
 // BuildLibrary with the random order's draw seeded as given, for a
 // repeatable library; BuildLibrary seeds it from the clock, as the shuffle is.
-void BuildLibraryFrom(unsigned seed);
+void BuildLibraryFrom(SaverState *state, unsigned seed);
 
 // Whether the file at path starts as text (ReadsAsText of its first
 // TEXT_LOOKAHEAD bytes, read into start): how TEXT_KIND judges a file whose
@@ -40,10 +40,10 @@ bool StartsAsText(const WCHAR *path, unsigned char *start);
 // record what BuildLibrary would have, and CancelLibraryScan, which stops
 // the walk and gives back all it made, ends the scan; both wait for the
 // thread and free the scan.
-LibraryScan *StartLibraryScan();
+LibraryScan *StartLibraryScan(SaverState *state);
 // Whether the walk has ended, without waiting for it.
 int LibraryScanDone(const LibraryScan *scan);
-void FinishLibraryScan(LibraryScan *scan);
+void FinishLibraryScan(SaverState *state, LibraryScan *scan);
 void CancelLibraryScan(LibraryScan *scan);
 
 #endif

@@ -1,5 +1,6 @@
 #include "library/GitIndex.h"
 #include "text/FilePath.h"
+#include "platform/Allocate.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -69,8 +70,8 @@ bool ParseEntries(const Byte *bytes, size_t count, unsigned version, unsigned en
                   TrackedPaths *tracked)
 {
     size_t used = 0, room = 4096, previous = 0, previousLength = 0;
-    char *text = (char *)malloc(room);
-    size_t *offsets = (size_t *)malloc((size_t)(entries ? entries : 1) * sizeof(size_t));
+    char *text = (char *)AllocateOrExit(room);
+    size_t *offsets = (size_t *)AllocateOrExit((size_t)(entries ? entries : 1) * sizeof(size_t));
     int kept = 0;
     size_t at = 12;
     bool sound = true;
@@ -114,7 +115,7 @@ bool ParseEntries(const Byte *bytes, size_t count, unsigned version, unsigned en
         }
         if (used + length + 1 > room) {
             room = (used + length + 1) * 2;
-            text = (char *)realloc(text, room);
+            text = (char *)ReallocateOrExit(text, room);
         }
         memmove(text + used, text + previous, shared);
         memcpy(text + used + shared, bytes + name, suffix);
@@ -138,7 +139,7 @@ bool ParseEntries(const Byte *bytes, size_t count, unsigned version, unsigned en
         text[i] = Fold(text[i]);
     tracked->text = text;
     tracked->count = kept;
-    tracked->paths = (char **)malloc((size_t)(kept ? kept : 1) * sizeof(char *));
+    tracked->paths = (char **)AllocateOrExit((size_t)(kept ? kept : 1) * sizeof(char *));
     for (int i = 0; i < kept; ++i)
         tracked->paths[i] = text + offsets[i];
     free(offsets);
@@ -174,7 +175,7 @@ bool ReadTrackedPaths(const WCHAR *path, TrackedPaths *tracked)
     LARGE_INTEGER size;
     bool read = false;
     if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) && size.QuadPart <= INDEX_LIMIT) {
-        unsigned char *bytes = (unsigned char *)malloc((size_t)size.QuadPart + 1);
+        unsigned char *bytes = (unsigned char *)AllocateOrExit((size_t)size.QuadPart + 1);
         DWORD count = 0;
         read = ReadFile(file, bytes, (DWORD)size.QuadPart, &count, NULL) && ParseTrackedPaths(bytes, count, tracked);
         free(bytes);

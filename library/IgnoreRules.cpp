@@ -1,5 +1,6 @@
 #include "library/IgnoreRules.h"
 #include "text/FilePath.h"
+#include "platform/Allocate.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -271,7 +272,7 @@ void PrepareRule(IgnoreRule *rule, char *line, int number)
 // byLast and groupStart of a parsed list (a counting sort by group).
 void GroupRules(RuleList *list)
 {
-    int *groups = (int *)malloc((size_t)(list->count ? list->count : 1) * sizeof(int));
+    int *groups = (int *)AllocateOrExit((size_t)(list->count ? list->count : 1) * sizeof(int));
     memset(list->groupStart, 0, sizeof list->groupStart);
     for (int i = 0; i < list->count; ++i) {
         groups[i] = LastByteGroup(list->rules[i].pattern, list->rules[i].length);
@@ -281,7 +282,7 @@ void GroupRules(RuleList *list)
         list->groupStart[g] += list->groupStart[g - 1];
     int next[RULE_ANY_LAST + 1];
     memcpy(next, list->groupStart, sizeof next);
-    list->byLast = (int *)malloc((size_t)(list->count ? list->count : 1) * sizeof(int));
+    list->byLast = (int *)AllocateOrExit((size_t)(list->count ? list->count : 1) * sizeof(int));
     for (int i = 0; i < list->count; ++i)
         list->byLast[next[groups[i]]++] = i;
     free(groups);
@@ -343,7 +344,7 @@ char *ReadSmallFile(const WCHAR *path, size_t *count)
     LARGE_INTEGER size;
     DWORD read = 0;
     if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) && size.QuadPart <= RULE_FILE_LIMIT) {
-        bytes = (char *)malloc((size_t)size.QuadPart + 1);
+        bytes = (char *)AllocateOrExit((size_t)size.QuadPart + 1);
         if (ReadFile(file, bytes, (DWORD)size.QuadPart, &read, NULL)) {
             bytes[read] = 0;
             *count = read;
@@ -435,7 +436,7 @@ void PushRepository(RuleStack *stack, const WCHAR *root, size_t base)
 {
     if (stack->repositoryCount == stack->repositoryCapacity) {
         stack->repositoryCapacity = stack->repositoryCapacity ? stack->repositoryCapacity * 2 : 4;
-        stack->repositories = (RuleRepository *)realloc(stack->repositories,
+        stack->repositories = (RuleRepository *)ReallocateOrExit(stack->repositories,
                                                         (size_t)stack->repositoryCapacity * sizeof(RuleRepository));
     }
     RuleRepository &repository = stack->repositories[stack->repositoryCount++];
@@ -449,7 +450,7 @@ void PushScope(RuleStack *stack, const RuleList *list, size_t base, bool owned)
 {
     if (stack->count == stack->capacity) {
         stack->capacity = stack->capacity ? stack->capacity * 2 : 16;
-        stack->scopes = (RuleScope *)realloc(stack->scopes, (size_t)stack->capacity * sizeof(RuleScope));
+        stack->scopes = (RuleScope *)ReallocateOrExit(stack->scopes, (size_t)stack->capacity * sizeof(RuleScope));
     }
     RuleScope &scope = stack->scopes[stack->count++];
     scope.list = list;
@@ -460,7 +461,7 @@ void PushScope(RuleStack *stack, const RuleList *list, size_t base, bool owned)
 // A list of the stack's own, or NULL when the file cannot be read.
 RuleList *ReadOwnedList(bool (*read)(const WCHAR *, RuleList *), const WCHAR *path)
 {
-    RuleList *list = (RuleList *)calloc(1, sizeof(RuleList));
+    RuleList *list = (RuleList *)AllocateZeroedOrExit(1, sizeof(RuleList));
     if (read(path, list))
         return list;
     free(list);
@@ -531,20 +532,20 @@ void ParseRules(const char *bytes, size_t count, const WCHAR *source, RuleList *
     memset(list, 0, sizeof *list);
     if (source) {
         size_t length = wcslen(source) + 1;
-        list->source = (WCHAR *)malloc(length * sizeof(WCHAR));
+        list->source = (WCHAR *)AllocateOrExit(length * sizeof(WCHAR));
         memcpy(list->source, source, length * sizeof(WCHAR));
     }
     if (count >= 3 && memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) {
         bytes += 3;
         count -= 3;
     }
-    list->text = (char *)malloc(count + 1);
+    list->text = (char *)AllocateOrExit(count + 1);
     memcpy(list->text, bytes, count);
     list->text[count] = 0;
     int lines = 1;
     for (size_t i = 0; i < count; ++i)
         lines += list->text[i] == '\n';
-    list->rules = (IgnoreRule *)malloc((size_t)lines * sizeof(IgnoreRule));
+    list->rules = (IgnoreRule *)AllocateOrExit((size_t)lines * sizeof(IgnoreRule));
     char *line = list->text;
     for (int number = 1; number <= lines; ++number) {
         char *newline = (char *)memchr(line, '\n', (size_t)(list->text + count - line));

@@ -1,4 +1,5 @@
 #include "library/PathVerdict.h"
+#include "platform/Allocate.h"
 
 #include "library/FileKinds.h"
 #include "library/FolderScan.h"
@@ -56,7 +57,7 @@ bool JudgeByRules(const WCHAR *path, size_t topLength, PathVerdict *verdict)
     bool hasGlobal = GlobalRuleFile(file, VERDICT_TEXT_SIZE) && ReadRuleFile(file, &global);
     RuleStack stack;
     InitRuleStack(&stack, hasGlobal ? &global : NULL);
-    char *rel = (char *)malloc(REL_SIZE);
+    char *rel = (char *)AllocateOrExit(REL_SIZE);
     WCHAR folder[VERDICT_TEXT_SIZE];
     CopyText(folder, path, topLength);
     WalkTop top;
@@ -137,7 +138,7 @@ PathReason JudgeByKind(const SaverState *state, const WCHAR *path, const WCHAR *
     if (GetFileAttributesExW(path, GetFileExInfoStandard, &data) && data.nFileSizeHigh == 0 &&
         data.nFileSizeLow == 0)
         return PATH_SHOWN;
-    unsigned char *start = (unsigned char *)malloc(TEXT_LOOKAHEAD);
+    unsigned char *start = (unsigned char *)AllocateOrExit(TEXT_LOOKAHEAD);
     bool text = StartsAsText(path, start);
     free(start);
     return text ? PATH_SHOWN : PATH_NOT_TEXT;
@@ -146,9 +147,9 @@ PathReason JudgeByKind(const SaverState *state, const WCHAR *path, const WCHAR *
 // Where the library, built and ordered as the saver does, holds path.
 void FindInLibrary(SaverState *state, PathVerdict *verdict)
 {
-    BuildLibrary();
+    BuildLibrary(state);
     if (state->fileCount > 0)
-        OrderLibrary();
+        OrderLibrary(state);
     verdict->count = state->fileCount;
     verdict->reason = state->fileCount >= state->maxSearchFiles ? PATH_PAST_CAP : PATH_NOT_REACHED;
     for (int i = 0; i < state->fileCount; ++i) {

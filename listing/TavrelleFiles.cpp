@@ -69,7 +69,7 @@ int Fail(const WCHAR *format, const WCHAR *detail)
 }
 
 // The saver's own settings: those of Tavrelle.scr beside this program.
-bool LoadSaverSettings()
+bool LoadSaverSettings(SaverState *state)
 {
     WCHAR module[MAX_PATH];
     DWORD length = GetModuleFileNameW(NULL, module, MAX_PATH);
@@ -80,28 +80,27 @@ bool LoadSaverSettings()
     SettingsPathSeams seams = {};
     seams.modulePath = module;
     SettingsPathSeams previous = SetSettingsPathSeams(seams);
-    LoadSettings();
+    LoadSettings(state);
     SetSettingsPathSeams(previous);
-    return !GetSaverState()->settingsUnreadable;
+    return !state->settingsUnreadable;
 }
 
 // The settings of file, which must exist and be read.
-int LoadNamedSettings(const WCHAR *file)
+int LoadNamedSettings(SaverState *state, const WCHAR *file)
 {
     DWORD attributes = GetFileAttributesW(file);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return Fail(L"TavrelleFiles: no settings file %ls", file);
-    if (LoadSettingsFile(file) != SETTINGS_READ)
+    if (LoadSettingsFile(state, file) != SETTINGS_READ)
         return Fail(L"TavrelleFiles: the settings file %ls cannot be read", file);
     return EXIT_LISTED;
 }
 
-int ListLibrary()
+int ListLibrary(SaverState *state)
 {
-    BuildLibrary();
-    SaverState *state = GetSaverState();
+    BuildLibrary(state);
     if (state->fileCount > 0)
-        OrderLibrary();
+        OrderLibrary(state);
     for (int i = 0; i < state->fileCount; ++i)
         WriteLine(STD_OUTPUT_HANDLE, L"%ls", state->fileList[i]);
     return EXIT_LISTED;
@@ -185,7 +184,7 @@ bool IsOption(const WCHAR *argument)
     return argument[0] == L'/' || argument[0] == L'-';
 }
 
-int Run(int count, WCHAR **arguments)
+int Run(SaverState *state, int count, WCHAR **arguments)
 {
     bool why = count >= 2 && IsOption(arguments[1]) && _wcsicmp(arguments[1] + 1, L"why") == 0;
     int first = why ? 3 : 1;
@@ -198,13 +197,13 @@ int Run(int count, WCHAR **arguments)
     if (count > first + 1)
         return Fail(L"TavrelleFiles: too many arguments, from %ls on", arguments[first + 1]);
     if (count == first + 1) {
-        int loaded = LoadNamedSettings(arguments[first]);
+        int loaded = LoadNamedSettings(state, arguments[first]);
         if (loaded != EXIT_LISTED)
             return loaded;
-    } else if (!LoadSaverSettings()) {
+    } else if (!LoadSaverSettings(state)) {
         return Fail(L"TavrelleFiles: the saver's settings file cannot be read%ls", L"");
     }
-    return why ? Explain(GetSaverState(), arguments[2]) : ListLibrary();
+    return why ? Explain(state, arguments[2]) : ListLibrary(state);
 }
 
 } // namespace
@@ -215,8 +214,8 @@ int main()
     WCHAR **arguments = CommandLineToArgvW(GetCommandLineW(), &count);
     if (!arguments)
         return EXIT_USAGE;
-    int code = Run(count, arguments);
     SaverState *state = GetSaverState();
+    int code = Run(state, count, arguments);
     FreeStringArray(state->fileList, state->fileCount);
     LocalFree(arguments);
     return code;

@@ -4,6 +4,8 @@
 #include "saver/RingSurface.h"
 #include "saver/Display.h"
 #include "saver/SlotText.h"
+#include "platform/Allocate.h"
+#include "platform/Scoped.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -24,7 +26,7 @@ struct Band {
 
 struct RingSurface {
     LinePlacement placement;
-    int wholeForRun;        // WHOLE_TURNED_FONT or WHOLE_NO_BANDS, else FRAME_FROM_BANDS
+    FrameSourceKind wholeForRun;   // WHOLE_TURNED_FONT or WHOLE_NO_BANDS, else FRAME_FROM_BANDS
     HFONT font;             // the display font, made once for the run
     COLORREF colour;
     int pitch;
@@ -64,10 +66,8 @@ int CentredX(int clientWidth, int measuredWidth)
 // DrawSlotText decodes it, and MeasureText's padding.
 static int MeasuredWidth(SaverState *state, const char *text)
 {
-    HDC dc = state->memoryDC;
-    HGDIOBJ previous = SelectObject(dc, state->ring->font);
-    SIZE extent = MeasureSlotText(dc, text, state->fileDecoder.encoding);
-    SelectObject(dc, previous);
+    ScopedSelect font(state->memoryDC, state->ring->font);
+    SIZE extent = MeasureSlotText(state->memoryDC, text, state->fileDecoder.encoding);
     return extent.cx + MEASURE_PADDING;
 }
 
@@ -84,8 +84,8 @@ void SizeLineRing(SaverState *state)
     FreeRing(state);
     FreeStringArray(state->lineSlots, state->slotCount);
     int width = 0;
-    state->slotCount = MeasureText(MEASURE_SAMPLE, &width);
-    state->lineSlots = (char **)calloc((size_t)state->slotCount, sizeof(char *));
+    state->slotCount = MeasureText(state, MEASURE_SAMPLE, &width);
+    state->lineSlots = (char **)AllocateZeroedOrExit((size_t)state->slotCount, sizeof(char *));
 }
 
 static void ShownEverywhere(RingSurface *ring)
@@ -144,14 +144,15 @@ static bool MakeBands(SaverState *state)
     scratchInfo.bmiHeader.biBitCount = 32;
     scratchInfo.bmiHeader.biCompression = BI_RGB;
 
-    HDC windowDC = GetDC(state->window);
-    ring->bandsBitmap = CreateCompatibleBitmap(windowDC, width, (int)(2 * ringRows));
-    ring->bandsDC = CreateCompatibleDC(windowDC);
-    void *pixels = NULL;
-    ring->scratchBitmap = CreateDIBSection(windowDC, &scratchInfo, DIB_RGB_COLORS, &pixels, NULL, 0);
-    ring->scratchPixels = (DWORD *)pixels;
-    ring->scratchDC = CreateCompatibleDC(windowDC);
-    ReleaseDC(state->window, windowDC);
+    {
+        ScopedWindowDC windowDC(state->window);
+        ring->bandsBitmap = CreateCompatibleBitmap(windowDC.Get(), width, (int)(2 * ringRows));
+        ring->bandsDC = CreateCompatibleDC(windowDC.Get());
+        void *pixels = NULL;
+        ring->scratchBitmap = CreateDIBSection(windowDC.Get(), &scratchInfo, DIB_RGB_COLORS, &pixels, NULL, 0);
+        ring->scratchPixels = (DWORD *)pixels;
+        ring->scratchDC = CreateCompatibleDC(windowDC.Get());
+    }
     ring->shown = (Span *)malloc((size_t)height * sizeof(Span));
     ring->copyRegion = (RGNDATA *)malloc(sizeof(RGNDATAHEADER) + (size_t)height * sizeof(RECT));
     if (!ring->bandsBitmap || !ring->bandsDC || !ring->scratchBitmap || !ring->scratchPixels ||
@@ -244,16 +245,16 @@ static void DrawBand(SaverState *state, int band, const char *text)
 void StartRing(SaverState *state, LinePlacement placement)
 {
     FreeRing(state);
-    RingSurface *ring = (RingSurface *)calloc(1, sizeof *ring);
+    RingSurface *ring = (RingSurface *)AllocateZeroedOrExit(1, sizeof *ring);
     state->ring = ring;
-    LOGFONTW font = DisplayFont();
+    LOGFONTW font = DisplayFont(state);
     ring->placement = placement;
     ring->font = CreateFontIndirectW(&font);
-    ring->colour = DisplayColour();
-    ring->pitch = LinePitch();
+    ring->colour = DisplayColour(state);
+    ring->pitch = LinePitch(state);
     ring->slots = state->slotCount;
-    ring->area = DisplayArea();
-    ring->bands = (Band *)calloc((size_t)ring->slots, sizeof(Band));
+    ring->area = DisplayArea(state);
+    ring->bands = (Band *)AllocateZeroedOrExit((size_t)ring->slots, sizeof(Band));
     ring->wholeForRun = FRAME_FROM_BANDS;
     if (font.lfEscapement % 3600 != 0)
         ring->wholeForRun = WHOLE_TURNED_FONT;
@@ -285,7 +286,7 @@ void DrawLastSlot(SaverState *state)
     DrawBand(state, (ring->head + last) % ring->slots, state->lineSlots[last]);
 }
 
-int FrameSource(const SaverState *state)
+FrameSourceKind FrameSource(const SaverState *state)
 {
     const RingSurface *ring = state->ring;
     if (ring->wholeForRun != FRAME_FROM_BANDS)
@@ -295,11 +296,9 @@ int FrameSource(const SaverState *state)
 
 static void ClearSurface(HDC dc, RECT part)
 {
-    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
-    HGDIOBJ previous = SelectObject(dc, black);
+    ScopedGdiObject<HBRUSH> black(CreateSolidBrush(RGB(0, 0, 0)));
+    ScopedSelect brush(dc, black.Get());
     Rectangle(dc, part.left, part.top, part.right, part.bottom);   // the default pen is black too
-    SelectObject(dc, previous);
-    DeleteObject(black);
 }
 
 // Cleared black, every slot where its band has it, one pitch apart, risen by the offset.
@@ -309,7 +308,7 @@ static void DrawWholeRing(SaverState *state)
     RECT all = { 0, 0, AreaWidth(ring), AreaHeight(ring) };
     ClearSurface(state->memoryDC, all);
     SetBkMode(state->memoryDC, TRANSPARENT);
-    HGDIOBJ previousFont = SelectObject(state->memoryDC, ring->font);
+    ScopedSelect font(state->memoryDC, ring->font);
     SetTextColor(state->memoryDC, ring->colour);
     for (int i = 0; i < ring->slots; ++i) {
         const char *text = state->lineSlots[i];
@@ -317,7 +316,6 @@ static void DrawWholeRing(SaverState *state)
             DrawSlotText(state->memoryDC, ring->bands[(ring->head + i) % ring->slots].x,
                          i * ring->pitch - state->scrollOffset, text, state->fileDecoder.encoding);
     }
-    SelectObject(state->memoryDC, previousFont);
 }
 
 RingFrame TakeFrame(SaverState *state)
@@ -389,31 +387,28 @@ static void CopyFromBands(RingSurface *ring, HDC windowDC, int top)
     region->rdh.nCount = count;
     region->rdh.nRgnSize = count * sizeof(RECT);
     region->rdh.rcBound = bound;
-    HRGN clip = ExtCreateRegion(NULL, sizeof(RGNDATAHEADER) + count * sizeof(RECT), region);
+    ScopedGdiObject<HRGN> clip(ExtCreateRegion(NULL, sizeof(RGNDATAHEADER) + count * sizeof(RECT), region));
     // Without the region the copy is still right, only wider.
-    if (clip)
-        SelectClipRgn(windowDC, clip);
+    if (clip.Get())
+        SelectClipRgn(windowDC, clip.Get());
     BitBlt(windowDC, bound.left, bound.top, bound.right - bound.left, bound.bottom - bound.top, ring->bandsDC,
            bound.left - ring->area.left, top + bound.top - ring->area.top, SRCCOPY);
-    if (clip) {
+    if (clip.Get())
         SelectClipRgn(windowDC, NULL);
-        DeleteObject(clip);
-    }
 }
 
 void ShowFrame(SaverState *state, RingFrame frame)
 {
     RingSurface *ring = state->ring;
-    HDC windowDC = GetDC(state->window);
+    ScopedWindowDC windowDC(state->window);
     if (frame.source == FRAME_FROM_BANDS) {
-        CopyFromBands(ring, windowDC, frame.top);
+        CopyFromBands(ring, windowDC.Get(), frame.top);
     } else {
-        BitBlt(windowDC, ring->area.left, ring->area.top, AreaWidth(ring), AreaHeight(ring), state->memoryDC,
+        BitBlt(windowDC.Get(), ring->area.left, ring->area.top, AreaWidth(ring), AreaHeight(ring), state->memoryDC,
                0, 0, SRCCOPY);
         // A frame drawn whole may have put ink anywhere.
         ShownEverywhere(ring);
     }
-    ReleaseDC(state->window, windowDC);
 }
 
 void FreeRing(SaverState *state)

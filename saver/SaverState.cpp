@@ -2,6 +2,8 @@
 #include "framework/UiLanguage.h"
 #include "saver/FontFaces.h"
 
+#include "platform/Scoped.h"
+
 #include <string.h>
 
 static SaverState theSaverState;
@@ -18,13 +20,29 @@ void StartSaverState(SaverState *state, HWND window)
     state->instance = (HINSTANCE)GetWindowLongPtrA(window, GWLP_HINSTANCE);
 }
 
+const ScrollSpeed SCROLL_SPEEDS[SCROLL_SPEED_COUNT] = {
+    /* 0 */ { 200, 1, 100 },
+    /* 1 */ { 150, 1, 50 },
+    /* 2 */ { 100, 1, 0 },
+    /* 3 */ { 50, 2, 0 },
+    /* 4 */ { 10, 3, 0 },
+};
+
+const ScrollSpeed &ScrollSpeedOf(int value)
+{
+    for (int i = 0; i < SCROLL_SPEED_COUNT; ++i) {
+        if (SCROLL_SPEEDS[i].value == value)
+            return SCROLL_SPEEDS[i];
+    }
+    return SCROLL_SPEEDS[0];
+}
+
 
 // The height, in pixels and negative, of a 32-point font on window's display.
 int DefaultFontHeight(HWND window)
 {
-    HDC dc = GetDC(window);
-    int pixelsPerInch = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(window, dc);
+    ScopedWindowDC dc(window);
+    int pixelsPerInch = GetDeviceCaps(dc.Get(), LOGPIXELSY);
     return -MulDiv(FONT_POINT_SIZE, pixelsPerInch, 72);
 }
 
@@ -38,9 +56,8 @@ void SetUpChooseFont(SaverState *state, COLORREF colour)
     state->chooseFont.nFontType = SCREEN_FONTTYPE;
 }
 
-void ApplyDefaultFont()
+void ApplyDefaultFont(SaverState *state)
 {
-    SaverState *state = GetSaverState();
     LOGFONTW *font = &state->logFont;
     font->lfHeight = DefaultFontHeight(state->window);
     font->lfWidth = 0;

@@ -7,7 +7,7 @@ enum { REPLACEMENT_CHARACTER = 0xFFFD };
 
 // A slot's text as UTF-16 into wide (LINE_BUFFER_SIZE units); returns how many.
 // A line of n bytes has at most n UTF-16 units in either code page.
-static int WidenSlotText(const char *text, int encoding, WCHAR *wide)
+static int WidenSlotText(const char *text, TextEncoding encoding, WCHAR *wide)
 {
     const char *end = (const char *)memchr(text, '\0', LINE_BUFFER_SIZE);
     int length = end ? (int)(end - text) : LINE_BUFFER_SIZE;
@@ -20,7 +20,7 @@ static int WidenSlotText(const char *text, int encoding, WCHAR *wide)
         const char *fault = (const char *)memchr(p, FAULT_BYTE, (size_t)(text + length - p));
         const char *stop = fault ? fault : text + length;
         if (stop > p)
-            units += MultiByteToWideChar(932, 0, p, (int)(stop - p), wide + units, LINE_BUFFER_SIZE - units);
+            units += MultiByteToWideChar(TEXT_CODE_PAGE, 0, p, (int)(stop - p), wide + units, LINE_BUFFER_SIZE - units);
         if (!fault)
             break;
         wide[units++] = REPLACEMENT_CHARACTER;
@@ -29,7 +29,7 @@ static int WidenSlotText(const char *text, int encoding, WCHAR *wide)
     return units;
 }
 
-void DrawSlotText(HDC dc, int x, int y, const char *text, int encoding)
+void DrawSlotText(HDC dc, int x, int y, const char *text, TextEncoding encoding)
 {
     WCHAR wide[LINE_BUFFER_SIZE];
     int units = WidenSlotText(text, encoding, wide);
@@ -37,7 +37,7 @@ void DrawSlotText(HDC dc, int x, int y, const char *text, int encoding)
         TextOutW(dc, x, y, wide, units);
 }
 
-SIZE MeasureSlotText(HDC dc, const char *text, int encoding)
+SIZE MeasureSlotText(HDC dc, const char *text, TextEncoding encoding)
 {
     WCHAR wide[LINE_BUFFER_SIZE];
     SIZE extent = { 0, 0 };

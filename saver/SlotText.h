@@ -3,14 +3,16 @@
 #ifndef TAVRELLE_SLOT_TEXT_H
 #define TAVRELLE_SLOT_TEXT_H
 
+#include "text/TextEncoding.h"
+
 #include <windows.h>
 
 // A ring slot's text at (x, y), drawn with TextOutW: a TEXT_CP932 or
 // TEXT_ASCII line decoded with code page 932, whatever the system's code
 // page, any other line (UTF-8 bytes) decoded as UTF-8.
-void DrawSlotText(HDC dc, int x, int y, const char *text, int encoding);
+void DrawSlotText(HDC dc, int x, int y, const char *text, TextEncoding encoding);
 
 // The extent of that text in dc's font, decoded as DrawSlotText decodes it.
-SIZE MeasureSlotText(HDC dc, const char *text, int encoding);
+SIZE MeasureSlotText(HDC dc, const char *text, TextEncoding encoding);
 
 #endif

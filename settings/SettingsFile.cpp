@@ -1,4 +1,6 @@
 #include "settings/SettingsFile.h"
+#include "text/TextEncoding.h"
+#include "platform/Allocate.h"
 
 #include "text/TextEncoding.h"
 
@@ -8,7 +10,7 @@
 #include <wchar.h>
 
 enum {
-    SETTINGS_CODE_PAGE = 932,
+    SETTINGS_CODE_PAGE = TEXT_CODE_PAGE,
     LOCKED_RETRIES = 10,      // a file held without sharing, tried this often
     LOCKED_RETRY_MS = 50      // and this far apart, before it is unreadable
 };
@@ -45,9 +47,9 @@ static void DecodeBytes(UINT codePage, const unsigned char *bytes, size_t count,
     int length = MultiByteToWideChar(codePage, 0, (const char *)bytes, (int)count, NULL, 0);
     if (length <= 0)
         return;
-    text->text = (WCHAR *)malloc((size_t)length * sizeof(WCHAR));
-    if (!text->text)
-        return;
+    // A text that could not be held would read as a file without keys, and
+    // a save would then write the defaults over the user's settings.
+    text->text = (WCHAR *)AllocateOrExit((size_t)length * sizeof(WCHAR));
     text->length = (size_t)MultiByteToWideChar(codePage, 0, (const char *)bytes, (int)count, text->text, length);
 }
 
@@ -56,9 +58,7 @@ static void DecodeUtf16(const unsigned char *bytes, size_t count, BOOL bigEndian
     size_t length = count / 2;
     if (length == 0)
         return;
-    text->text = (WCHAR *)malloc(length * sizeof(WCHAR));
-    if (!text->text)
-        return;
+    text->text = (WCHAR *)AllocateOrExit(length * sizeof(WCHAR));
     for (size_t i = 0; i < length; ++i) {
         unsigned first = bytes[2 * i], second = bytes[2 * i + 1];
         text->text[i] = (WCHAR)(bigEndian ? first << 8 | second : second << 8 | first);

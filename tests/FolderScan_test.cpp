@@ -61,13 +61,13 @@ Paths Build(const std::string &folder, int kind, int subfolders, int cap)
     state->searchSubfolders = subfolders;
     state->maxSearchFiles = cap;
     state->displayOrder = 0;
-    BuildLibrary();
+    BuildLibrary(state);
     Paths paths = TakeLibrary();
 
-    LibraryScan *scan = StartLibraryScan();
+    LibraryScan *scan = StartLibraryScan(GetSaverState());
     if (scan) {
         EXPECT_TRUE(state->fileList == NULL) << "the library waits for the walk's end";
-        FinishLibraryScan(scan);
+        FinishLibraryScan(GetSaverState(), scan);
     }
     EXPECT_EQ(paths, TakeLibrary()) << "built on the worker thread";
     return paths;
@@ -589,7 +589,7 @@ TEST_F(FolderScan, RandomOrderDrawsFromTheWholeTree)
         std::map<std::string, int> draws;
         int mixed = 0;
         for (unsigned seed = 1; seed <= SEEDS; ++seed) {
-            BuildLibraryFrom(seed);
+            BuildLibraryFrom(state, seed);
             const Paths drawn = Relative(TakeLibrary(), top.Path());
             ASSERT_EQ((size_t)CAP, std::set<std::string>(drawn.begin(), drawn.end()).size()) << seed;
             int fromA = 0;
@@ -634,8 +634,8 @@ TEST_F(FolderScan, NamesOfAnyScriptAreFoundOrderedAndRead)
     state->fileKind = 0;
     state->searchSubfolders = 0;
     state->maxSearchFiles = 100;
-    BuildLibrary();
-    SortLibrary();
+    BuildLibrary(GetSaverState());
+    SortLibrary(GetSaverState());
     std::vector<std::wstring> found(state->fileList, state->fileList + state->fileCount);
     const std::vector<std::wstring> expected = {
         L"a.txt", L"cafe.txt", L"caf\u00e9.txt", L"z.txt", L"\u30bd\u30fc\u30b9.txt", L"\ud55c\uad6d\uc5b4.txt",
@@ -670,10 +670,10 @@ TEST_F(FolderScan, ScansLeaveNoHandleBehind)
         for (int round = 0; round <= ROUNDS; ++round) {
             if (round == 1)   // after a first round has made what stays
                 before = ProcessHandleCount();
-            LibraryScan *scan = StartLibraryScan();
+            LibraryScan *scan = StartLibraryScan(GetSaverState());
             ASSERT_TRUE(scan != NULL);
             if (finish) {
-                FinishLibraryScan(scan);
+                FinishLibraryScan(GetSaverState(), scan);
                 TakeLibrary();
             } else {
                 CancelLibraryScan(scan);

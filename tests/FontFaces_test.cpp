@@ -147,21 +147,21 @@ TEST(FontFaces, AMissingFaceFallsToOneThatSuitsTheLanguage)
 TEST(FontFaces, TheDisplayDrawsAnInstalledFaceAndTheRecordKeepsTheChosenOne)
 {
     TestWindow window(200, 100);
-    InitSaver(window.Handle());
     SaverState *state = GetSaverState();
+    InitSaver(state, window.Handle());
     BYTE charSet = 0;
     const WCHAR *face = DefaultFace(UiLanguage(), &charSet);
     EXPECT_STREQ(JapaneseUi() ? L"ＭＳ ゴシック" : L"Consolas", state->logFont.lfFaceName);
     EXPECT_STREQ(face, state->logFont.lfFaceName);
     EXPECT_EQ(JapaneseUi() ? SHIFTJIS_CHARSET : DEFAULT_CHARSET, state->logFont.lfCharSet);
     // Drawn in it where it is installed, else in an installed face.
-    const std::wstring defaultDrawn = DisplayFont().lfFaceName;
+    const std::wstring defaultDrawn = DisplayFont(state).lfFaceName;
     EXPECT_TRUE(FaceInstalled(defaultDrawn.c_str())) << Narrow(defaultDrawn);
     EXPECT_EQ(FaceInstalled(face) != 0, defaultDrawn == face) << Narrow(defaultDrawn);
 
     const LOGFONTW chosen = FontOf(L"No Such Face", SHIFTJIS_CHARSET);
     state->logFont = chosen;
-    LOGFONTW drawn = DisplayFont();
+    LOGFONTW drawn = DisplayFont(state);
     EXPECT_TRUE(FaceInstalled(drawn.lfFaceName)) << Narrow(drawn.lfFaceName);
     EXPECT_EQ(Narrow(drawn.lfFaceName), Narrow(FaceOfFont(drawn)));
     const WCHAR *const *fallbacks;
@@ -173,5 +173,5 @@ TEST(FontFaces, TheDisplayDrawsAnInstalledFaceAndTheRecordKeepsTheChosenOne)
     EXPECT_STREQ(fallbacks[first], drawn.lfFaceName);
     EXPECT_EQ(chosen.lfHeight, drawn.lfHeight);
     EXPECT_STREQ(L"No Such Face", state->logFont.lfFaceName);
-    FreeSaver();
+    FreeSaver(state);
 }

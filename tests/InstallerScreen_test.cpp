@@ -571,11 +571,11 @@ TEST_F(Setup, InstalledSaverRunsAndKeepsItsSettingsWhereTheStoreSays)
     SettingsPathSeams previousSeams = SetSettingsPathSeams({ installed.c_str(), NULL, RefusesEveryWrite });
     {
         TestWindow window(200, 100);
-        InitSaver(window.Handle());
+        InitSaver(GetSaverState(), window.Handle());
         EXPECT_EQ(200, GetSaverState()->scrollSpeed) << "the file beside is read";
         GetSaverState()->scrollSpeed = 150;
-        EXPECT_TRUE(SaveSettings(SaveOntoCurrentFile));
-        FreeSaver();
+        EXPECT_TRUE(SaveSettings(GetSaverState(), SaveOntoCurrentFile));
+        FreeSaver(GetSaverState());
     }
     SetSettingsPathSeams(previousSeams);
     EXPECT_EQ("[SYSTEM]\r\nSCROLL_SPEED=200\r\n", ReadBytes(BesideSettings()));

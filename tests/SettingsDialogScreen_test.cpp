@@ -32,7 +32,7 @@ TEST(SettingsDialogScreen, KeyboardStartsOnTheOrderList)
     EXPECT_EQ(IDOK, LOWORD(SendMessageA(dialog, DM_GETDEFID, 0, 0)));
 
     DestroyWindow(dialog);
-    FreeSaver();
+    FreeSaver(GetSaverState());
     SetSettingsPathSeams(previousSeams);
 }
 
@@ -145,7 +145,7 @@ TEST(SettingsDialogAtAScale, EveryListReadsItsItemsWhole)
     GetWindowRect(dialog, &whole);
     TakeScreenshot(whole).Save("SettingsDialog-" + language + "-" + std::to_string(dpi) + "dpi.bmp");
     DestroyWindow(dialog);
-    FreeSaver();
+    FreeSaver(GetSaverState());
     SetSettingsPathSeams(previousSeams);
 }
 

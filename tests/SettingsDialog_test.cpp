@@ -1099,15 +1099,15 @@ TEST_F(SettingsDialogTest, OkOverAPreparedFileTheUserCannotWriteSavesIntoTheUser
 TEST_F(SettingsDialogTest, DefaultsAreWhatTheStoreLoadsWithoutAFile)
 {
     TestWindow window(320, 240);
-    InitSaver(window.Handle());
+    InitSaver(GetSaverState(), window.Handle());
     SaverState fromStore = *GetSaverState();
-    FreeSaver();
+    FreeSaver(GetSaverState());
 
     WriteBytes(iniPath, USER_FILE);
-    InitSaver(window.Handle());
-    LoadDefaultSettings();
+    InitSaver(GetSaverState(), window.Handle());
+    LoadDefaultSettings(GetSaverState());
     SaverState reset = *GetSaverState();
-    FreeSaver();
+    FreeSaver(GetSaverState());
 
     EXPECT_EQ(0, memcmp(&fromStore.logFont, &reset.logFont, sizeof reset.logFont));
     EXPECT_EQ(0, memcmp(&fromStore.chooseFont, &reset.chooseFont, sizeof reset.chooseFont));
@@ -1177,7 +1177,7 @@ TEST_F(SettingsDialogTest, ChooserOpensOnTheFaceDrawnAndTheFileKeepsTheChosenOne
     memset(&shown, 0, sizeof shown);
     LOGFONTW drawn = {};
     INT_PTR result = RunSettingsDialog([&](HWND dialog) {
-        drawn = DisplayFont();
+        drawn = DisplayFont(GetSaverState());
         Command(dialog, IDC_FONT);
         Command(dialog, IDOK);
     });
@@ -1250,7 +1250,7 @@ TEST_F(SettingsDialogTest, RealFontChooserOpensOverTheDialogAndCancelKeepsTheFon
 // ---- A save that fails ---------------------------------------------------------
 
 int failedSaves;
-BOOL FailingSave(SaveBase)
+BOOL FailingSave(const SaverState *, SaveBase)
 {
     ++failedSaves;
     return FALSE;

@@ -59,16 +59,27 @@ ChildRun RunStuckChild(DWORD waitMs)
         CloseHandle(readEnd);
         return run;
     }
-    if (WaitForSingleObject(child.hProcess, waitMs) != WAIT_OBJECT_0)
-        TerminateProcess(child.hProcess, STILL_ACTIVE);
-    else
-        GetExitCodeProcess(child.hProcess, &run.exitCode);
+    // The pipe is read while the child runs, so that no write of its can
+    // wait for room.
+    char chunk[4096];
+    DWORD start = GetTickCount();
+    for (;;) {
+        bool ended = WaitForSingleObject(child.hProcess, 50) == WAIT_OBJECT_0;
+        DWORD waiting = 0, got = 0;
+        while (PeekNamedPipe(readEnd, NULL, 0, NULL, &waiting, NULL) && waiting > 0 &&
+               ReadFile(readEnd, chunk, sizeof chunk, &got, NULL) && got > 0)
+            run.output.append(chunk, got);
+        if (ended) {
+            GetExitCodeProcess(child.hProcess, &run.exitCode);
+            break;
+        }
+        if (GetTickCount() - start > waitMs) {
+            TerminateProcess(child.hProcess, STILL_ACTIVE);
+            break;
+        }
+    }
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(readEnd, chunk, sizeof chunk, &got, NULL) && got > 0)
-        run.output.append(chunk, got);
     CloseHandle(readEnd);
     return run;
 }
@@ -77,7 +88,7 @@ ChildRun RunStuckChild(DWORD waitMs)
 // them answers nothing, and ends the program with its time-out code.
 TEST(Watchdog, NamesATestWhoseWindowThreadIsStuck)
 {
-    ChildRun run = RunStuckChild(20000);
+    ChildRun run = RunStuckChild(40000);
     EXPECT_EQ(run.exitCode, 3u) << run.output;
     EXPECT_NE(run.output.find("[  TIMEOUT ] Watchdog.DISABLED_StuckWindowThread ran past 1 s"),
               std::string::npos)

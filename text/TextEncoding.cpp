@@ -310,7 +310,7 @@ int IsIso2022Jp(const unsigned char *bytes, size_t count)
 // ---- The rule ------------------------------------------------------------------
 
 struct Judged {
-    int encoding;
+    TextEncoding encoding;
     Reading reading;   // of the encoding judged
 };
 
@@ -329,7 +329,7 @@ Judged JudgeBytes(const unsigned char *bytes, size_t count, int fileGoesOn, UINT
         return Judged{ TEXT_UTF8, utf8 };
 
     CodePageBytes page = {};
-    int japaneseSystem = systemCodePage == 932;
+    int japaneseSystem = systemCodePage == TEXT_CODE_PAGE;
     if (!japaneseSystem)
         DescribeCodePage(systemCodePage, &page);
     int kanaNeeded = japaneseSystem || page.doubleByte;
@@ -360,7 +360,7 @@ int JudgedAsText(const Judged &judged, const unsigned char *bytes, size_t count)
 // order, at even ones in big-endian order). A quarter of the code units
 // suffices; NULs at the other offsets (characters such as U+4E00) may be a
 // quarter of those. TEXT_CP932 when there is no such pattern.
-int Utf16Pattern(const unsigned char *bytes, size_t count)
+TextEncoding Utf16Pattern(const unsigned char *bytes, size_t count)
 {
     if (!memchr(bytes, 0, count))
         return TEXT_CP932;
@@ -398,7 +398,7 @@ TextVerdict JudgeText(const unsigned char *bytes, size_t count, int fileGoesOn, 
     }
     // NULs in a pattern are as much the mark of a binary file: the reader
     // takes them for UTF-16, a judge of text does not.
-    int utf16 = Utf16Pattern(bytes, count);
+    TextEncoding utf16 = Utf16Pattern(bytes, count);
     if (utf16 != TEXT_CP932) {
         verdict.encoding = utf16;
         return verdict;
@@ -408,11 +408,11 @@ TextVerdict JudgeText(const unsigned char *bytes, size_t count, int fileGoesOn, 
     verdict.encoding = judged.encoding;
     // A file that is ASCII to its end reads the same in any of them.
     if (judged.encoding == TEXT_ASCII && !fileGoesOn)
-        verdict.encoding = systemCodePage == 932 ? TEXT_CP932 : TEXT_ANSI;
+        verdict.encoding = systemCodePage == TEXT_CODE_PAGE ? TEXT_CP932 : TEXT_ANSI;
     return verdict;
 }
 
-int JudgeTextFrom(const unsigned char *bytes, size_t count, int fileGoesOn, UINT systemCodePage)
+TextEncoding JudgeTextFrom(const unsigned char *bytes, size_t count, int fileGoesOn, UINT systemCodePage)
 {
     return JudgeBytes(bytes, count, fileGoesOn, systemCodePage).encoding;
 }
@@ -506,7 +506,7 @@ static size_t ReadStart(HANDLE handle, unsigned char *start)
 
 // A look-ahead that cannot be made leaves the file to code page 932 from its
 // start; its reads meet the same fault later.
-static int DecideFileEncoding(HANDLE handle, UINT systemCodePage, size_t *textStart)
+static TextEncoding DecideFileEncoding(HANDLE handle, UINT systemCodePage, size_t *textStart)
 {
     *textStart = 0;
     unsigned char *start = (unsigned char *)malloc(TEXT_LOOKAHEAD);
@@ -519,7 +519,7 @@ static int DecideFileEncoding(HANDLE handle, UINT systemCodePage, size_t *textSt
     return verdict.encoding;
 }
 
-static void SetEncoding(TextDecoder *decoder, int encoding)
+static void SetEncoding(TextDecoder *decoder, TextEncoding encoding)
 {
     decoder->encoding = encoding;
     if (encoding == TEXT_ANSI && decoder->codePage.codePage != decoder->systemCodePage)
@@ -528,9 +528,9 @@ static void SetEncoding(TextDecoder *decoder, int encoding)
 
 // What a file that was ASCII so far is when nothing more will tell: its
 // system's own code page.
-static int SystemEncoding(const TextDecoder *decoder)
+static TextEncoding SystemEncoding(const TextDecoder *decoder)
 {
-    return decoder->systemCodePage == 932 ? TEXT_CP932 : TEXT_ANSI;
+    return decoder->systemCodePage == TEXT_CODE_PAGE ? TEXT_CP932 : TEXT_ANSI;
 }
 
 // A TEXT_ASCII file has reached byte, the first that may change the
@@ -539,7 +539,7 @@ static int SystemEncoding(const TextDecoder *decoder)
 // ISO-2022-JP leaves the file undecided, and later escapes are not judged.
 static void DecideOnTheWay(FILE *file, TextDecoder *decoder, int byte)
 {
-    int encoding = SystemEncoding(decoder);
+    TextEncoding encoding = SystemEncoding(decoder);
     unsigned char *ahead = (unsigned char *)malloc(TEXT_LOOKAHEAD);
     fpos_t resume;
     if (ahead && fgetpos(file, &resume) == 0) {
@@ -808,7 +808,7 @@ static int NextCharacter(FILE *file, TextDecoder *decoder)
 }
 
 // Whether lines of the encoding reach the ring as code page 932 bytes.
-int KeepsFileBytes(int encoding)
+int KeepsFileBytes(TextEncoding encoding)
 {
     return encoding == TEXT_CP932 || encoding == TEXT_ASCII || encoding == TEXT_EUCJP ||
            encoding == TEXT_ISO2022JP;
@@ -863,7 +863,7 @@ int DecodeLine(FILE *file, TextDecoder *decoder, char *line, int capacity)
 {
     int length = 0;
     int any = 0;
-    int encoding = decoder->encoding;
+    TextEncoding encoding = decoder->encoding;
     int kept = KeepsFileBytes(encoding);
     for (;;) {
         if (NextBytesArePlain(decoder)) {

@@ -35,10 +35,14 @@
 // and TEXT_ISO2022JP files reach the ring as code page 932 bytes (Shift-JIS
 // as the file's own, EUC-JP and ISO-2022-JP as the same characters in
 // Shift-JIS); of the others as UTF-8.
-enum {
+enum TextEncoding {
     TEXT_CP932 = 0, TEXT_UTF8 = 1, TEXT_UTF16LE = 2, TEXT_UTF16BE = 3, TEXT_ASCII = 4,
     TEXT_EUCJP = 5, TEXT_ISO2022JP = 6, TEXT_ANSI = 7
 };
+
+// The code page of the program's own texts, of code page 932 files and of the
+// settings file: Shift-JIS as Windows has it.
+enum { TEXT_CODE_PAGE = 932 };
 
 enum {
     TEXT_LOOKAHEAD = 65536,   // bytes that decide an encoding: the file's first, or from its first non-ASCII byte
@@ -50,7 +54,7 @@ enum {
 // A file's verdict from its first bytes. fileGoesOn: the file holds more
 // than these bytes, so a character cut at their end is whole in the file.
 struct TextVerdict {
-    int encoding;
+    TextEncoding encoding;
     size_t textStart;   // bytes of a byte order mark, which are no text
     int readsAsText;    // UTF-16 with its mark, or no NUL and no more faulty than sound characters
 };
@@ -58,7 +62,7 @@ TextVerdict JudgeText(const unsigned char *bytes, size_t count, int fileGoesOn, 
 
 // The same for a file that was all ASCII up to bytes: no mark, no UTF-16;
 // TEXT_ASCII when these bytes do not decide either.
-int JudgeTextFrom(const unsigned char *bytes, size_t count, int fileGoesOn, UINT systemCodePage);
+TextEncoding JudgeTextFrom(const unsigned char *bytes, size_t count, int fileGoesOn, UINT systemCodePage);
 
 // Whether count bytes from a file's start are text as the reader would take
 // them on a system of that ANSI code page (JudgeText).
@@ -79,7 +83,7 @@ int CodePagePair(const CodePageBytes *bytes, int lead, int trail);
 // How the current file is decoded, and what a line read ahead of itself.
 // The carried values are stored plus one, so a zeroed record carries nothing.
 struct TextDecoder {
-    int encoding;
+    TextEncoding encoding;
     int carried;       // a character the last line had no room for (or read after a CR): code point + 1
     int pendingUnit;   // a byte or code unit that ended a faulty sequence, to be read again: value + 1
     int ended;         // a Ctrl-Z ended text in a code page
@@ -99,7 +103,7 @@ void StartDecoder(HANDLE handle, UINT systemCodePage, TextDecoder *decoder, size
 // Whether bytes without a byte order mark are UTF-16 by their NULs (in every
 // other byte, as the high bytes of ASCII): TEXT_UTF16LE or TEXT_UTF16BE, else
 // TEXT_CP932. The settings file is told by the same rule.
-int Utf16Pattern(const unsigned char *bytes, size_t count);
+TextEncoding Utf16Pattern(const unsigned char *bytes, size_t count);
 
 // The next line of file decoded into line (capacity bytes): its characters
 // up to and with a LF, or until the next would not fit, which then waits in
@@ -114,7 +118,7 @@ int Utf16Pattern(const unsigned char *bytes, size_t count);
 int DecodeLine(FILE *file, TextDecoder *decoder, char *line, int capacity);
 
 // Whether lines of the encoding reach the ring as code page 932 bytes.
-int KeepsFileBytes(int encoding);
+int KeepsFileBytes(TextEncoding encoding);
 
 // Shift-JIS grammar, as the reader keeps it: a lead byte, and a byte that may follow one.
 inline int IsShiftJisLead(int byte)

@@ -324,3 +324,17 @@ std::vector<DWORD> ScreenSnapshot(int width, int height)
     ReleaseDC(NULL, screen);
     return pixels;
 }
+
+std::string ExpandTabsAsBefore(const std::string &line, size_t capacity, int tabLength)
+{
+    if (tabLength < 1)
+        return line;
+    std::string expanded;
+    for (char c : line) {
+        if (c == '\t')
+            expanded.append((size_t)(tabLength - expanded.size() % (size_t)tabLength), ' ');
+        else
+            expanded += c;
+    }
+    return expanded.size() < capacity ? expanded : line;
+}
