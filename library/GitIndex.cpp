@@ -166,21 +166,10 @@ bool ParseTrackedPaths(const unsigned char *bytes, size_t count, TrackedPaths *t
 bool ReadTrackedPaths(const WCHAR *path, TrackedPaths *tracked)
 {
     memset(tracked, 0, sizeof *tracked);
-    WCHAR platformPath[PLATFORM_PATH_SIZE];
-    HANDLE file = CreateFileW(PlatformPath(path, platformPath, PLATFORM_PATH_SIZE), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, NULL);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    LARGE_INTEGER size;
-    bool read = false;
-    if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) && size.QuadPart <= INDEX_LIMIT) {
-        unsigned char *bytes = (unsigned char *)AllocateOrExit((size_t)size.QuadPart + 1);
-        DWORD count = 0;
-        read = ReadFile(file, bytes, (DWORD)size.QuadPart, &count, NULL) && ParseTrackedPaths(bytes, count, tracked);
-        free(bytes);
-    }
-    CloseHandle(file);
+    size_t count = 0;
+    unsigned char *bytes = (unsigned char *)ReadFileWhole(path, INDEX_LIMIT, &count);
+    bool read = bytes && ParseTrackedPaths(bytes, count, tracked);
+    free(bytes);
     return read;
 }
 

@@ -334,27 +334,7 @@ bool RuleMatches(const IgnoreRule *rule, const char *path, size_t length, size_t
 // The bytes of a small file, terminated; NULL when it cannot be read.
 char *ReadSmallFile(const WCHAR *path, size_t *count)
 {
-    WCHAR platformPath[PLATFORM_PATH_SIZE];
-    HANDLE file = CreateFileW(PlatformPath(path, platformPath, PLATFORM_PATH_SIZE), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, NULL);
-    if (file == INVALID_HANDLE_VALUE)
-        return NULL;
-    char *bytes = NULL;
-    LARGE_INTEGER size;
-    DWORD read = 0;
-    if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) && size.QuadPart <= RULE_FILE_LIMIT) {
-        bytes = (char *)AllocateOrExit((size_t)size.QuadPart + 1);
-        if (ReadFile(file, bytes, (DWORD)size.QuadPart, &read, NULL)) {
-            bytes[read] = 0;
-            *count = read;
-        } else {
-            free(bytes);
-            bytes = NULL;
-        }
-    }
-    CloseHandle(file);
-    return bytes;
+    return ReadFileWhole(path, RULE_FILE_LIMIT, count);
 }
 
 // folder, "\" and name into out; false when it does not fit.

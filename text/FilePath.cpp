@@ -1,5 +1,6 @@
 #include "text/FilePath.h"
 
+#include <stdlib.h>
 #include <wchar.h>
 
 static bool StartsWith(const WCHAR *text, const WCHAR *start)
@@ -33,4 +34,29 @@ const WCHAR *PlatformPath(const WCHAR *path, WCHAR *scratch, size_t capacity)
         return path;
     wmemcpy(scratch, prefix, wcslen(prefix));
     return scratch;
+}
+
+char *ReadFileWhole(const WCHAR *path, size_t limit, size_t *count)
+{
+    WCHAR platformPath[PLATFORM_PATH_SIZE];
+    HANDLE file = CreateFileW(PlatformPath(path, platformPath, PLATFORM_PATH_SIZE), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return NULL;
+    char *bytes = NULL;
+    LARGE_INTEGER size;
+    DWORD read = 0;
+    if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) &&
+        (unsigned long long)size.QuadPart <= limit && (bytes = (char *)malloc((size_t)size.QuadPart + 1)) != NULL) {
+        if (ReadFile(file, bytes, (DWORD)size.QuadPart, &read, NULL)) {
+            bytes[read] = 0;
+            *count = read;
+        } else {
+            free(bytes);
+            bytes = NULL;
+        }
+    }
+    CloseHandle(file);
+    return bytes;
 }

@@ -25,4 +25,11 @@ enum {
 // no "..", ".", or "/"). path itself when the long form does not fit.
 const WCHAR *PlatformPath(const WCHAR *path, WCHAR *scratch, size_t capacity);
 
+// The bytes of the file at path, at most limit of them, with a terminating
+// zero after them and their count in *count; NULL when it is no disk file,
+// is larger, cannot be read, or no memory can be had for it (a file read
+// whole only adds to what the walk knows: without it the walk goes on).
+// Freed with free.
+char *ReadFileWhole(const WCHAR *path, size_t limit, size_t *count);
+
 #endif
