@@ -24,6 +24,7 @@ enum { NeedFile = 0, Reading = 1, Draining = 2 };
 
 struct RingSurface;   // saver/RingSurface.h: the line ring as drawn
 struct LineRows;      // saver/LineBreak.h: a line on its way into the ring as rows
+struct SyntaxColouring;   // saver/SyntaxColour.h: the syntax colours of the file being read
 
 struct SaverState {
     LOGFONTW logFont;
@@ -66,6 +67,7 @@ struct SaverState {
     LibraryScan *libraryScan;      // the library walk under way, or NULL
     TextDecoder fileDecoder;       // how currentFile is read; set anew by every file opened
     LineRows *lineRows;            // the rows of the line now entering the ring; made by the first file opened
+    SyntaxColouring *syntaxColouring;   // made by the first file opened under the syntax colours; NULL before
 };
 
 SaverState *GetSaverState();

@@ -52,7 +52,7 @@ static const int SPEED_VALUES[] = { 200, 150, 100, 50, 10 };
 enum {
     ORDER_COUNT = 2,
     KIND_COUNT = 10,
-    EFFECT_COUNT = 1,
+    EFFECT_COUNT = 2,
     LIST_TEXT_SIZE = 128,
     MESSAGE_SIZE = 512,
     WM_WARN_UNREADABLE = WM_APP + 1   // after the dialog has shown: the file read could not be read
