@@ -40,6 +40,11 @@ int KindListOf(const KindFilter *filter, const WCHAR *name);
 // those kinds do: opening a file costs several times its entry in the walk.
 bool IsTextName(const WCHAR *name);
 
+// The extensions (lower case, no dot) and the whole names (lower case) that
+// SOURCE_KIND takes, for what goes by the same names; how many.
+int SourceKindExtensions(const char *const **extensions);
+int SourceKindNames(const char *const **names);
+
 // The dot that begins the extension of path: the last "." after the last "\"
 // or "/". NULL when there is none.
 const WCHAR *SplitExtension(const WCHAR *path);

@@ -235,7 +235,7 @@ const char C_PREFIXES[] = "L u U u8 R LR uR UR u8R";
 const char PY_PREFIXES[] = "r u b f R U B F rb br Rb rB Br bR BR RB fr rf Fr fR Rf rF FR RF";
 
 const SourceLanguage LANGUAGES[] = {
-    { "C++", CPP_KEYWORDS, CPP_TYPES, { "//" }, { C_BLOCK }, { DQ_ESCAPED, SQ_ESCAPED }, C_PREFIXES, NULL, NULL, '#',
+    { "C++", CPP_KEYWORDS, CPP_TYPES, { "//" }, { C_BLOCK, { "[[", "]]", FORM_DIRECTIVE } }, { DQ_ESCAPED, SQ_ESCAPED }, C_PREFIXES, NULL, NULL, '#',
       0, LEX_HASH_LINE | LEX_RAW_CPP | LEX_DIGIT_QUOTES },
     { "Objective-C", OBJC_KEYWORDS, C_TYPES, { "//" }, { C_BLOCK }, { DQ_ESCAPED, SQ_ESCAPED }, C_PREFIXES, "@", "@",
       '#', 0, LEX_HASH_LINE | LEX_CAPITAL_TYPES },
@@ -253,7 +253,8 @@ const SourceLanguage LANGUAGES[] = {
       { TRIPLE_DQ, TRIPLE_SQ, DQ_ESCAPED, SQ_ESCAPED }, "r", NULL, "@", 0, 0, LEX_CAPITAL_TYPES },
     { "Go", GO_KEYWORDS, GO_TYPES, { "//" }, { C_BLOCK }, { DQ_ESCAPED, SQ_CHAR, { "`", "`", FORM_MULTILINE } }, NULL,
       NULL, NULL, 0, 0, 0 },
-    { "Rust", RUST_KEYWORDS, RUST_TYPES, { "//" }, { NESTED_C_BLOCK }, { DQ_ESCAPED_LONG, SQ_CHAR }, "r b br c cr",
+    { "Rust", RUST_KEYWORDS, RUST_TYPES, { "//" },
+      { NESTED_C_BLOCK, { "#![", "]", FORM_DIRECTIVE }, { "#[", "]", FORM_DIRECTIVE } }, { DQ_ESCAPED_LONG, SQ_CHAR }, "r b br c cr",
       NULL, NULL, 0, 0, LEX_RAW_HASHES | LEX_CAPITAL_TYPES },
     { "Swift", SWIFT_KEYWORDS, "Int Double Float Bool String Character Void", { "//" }, { NESTED_C_BLOCK },
       { TRIPLE_DQ, DQ_ESCAPED }, NULL, NULL, "@#", 0, 0, LEX_RAW_HASHES | LEX_CAPITAL_TYPES },
