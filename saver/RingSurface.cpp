@@ -231,8 +231,9 @@ static void DrawBandText(const RingSurface *ring, const Band *line, HDC dc, int 
     DrawColouredText(dc, x, y, wide, units, line->classes, ring->palette);
 }
 
-// Keeps a line's classes with its band, or notes that it has none.
-static void KeepClasses(Band *line, const char *text, int encoding, const unsigned char *classes)
+// Keeps a line's classes with its band, or notes that it has none. They run
+// as far as the slot's text widens; a slot holds no more units than bytes.
+static void KeepClasses(Band *line, const char *text, const unsigned char *classes)
 {
     line->coloured = false;
     if (!classes || !text[0])
@@ -241,9 +242,8 @@ static void KeepClasses(Band *line, const char *text, int encoding, const unsign
         line->classes = (unsigned char *)malloc(LINE_BUFFER_SIZE);
     if (!line->classes)
         return;
-    WCHAR wide[LINE_BUFFER_SIZE];
-    int units = WidenSlotText(text, encoding, wide);
-    memcpy(line->classes, classes, (size_t)units);
+    const char *end = (const char *)memchr(text, '\0', LINE_BUFFER_SIZE);
+    memcpy(line->classes, classes, end ? (size_t)(end - text) : (size_t)LINE_BUFFER_SIZE);
     line->coloured = true;
 }
 
@@ -256,7 +256,7 @@ static void DrawBand(SaverState *state, int band, const char *text, int indent, 
     RingSurface *ring = state->ring;
     Band *line = &ring->bands[band];
     line->x = LineX(state, text, indent);
-    KeepClasses(line, text, state->fileDecoder.encoding, classes);
+    KeepClasses(line, text, classes);
     Span ink = { 0, 0 };
     bool inkOut = false;
     if (ring->bandsDC) {

@@ -74,21 +74,29 @@ enum {
     CLIP_REACH = 1 << 20   // beyond any surface: a run at the line's start or end takes all on that side
 };
 
-// The columns of the runs of one class as a region, from the extents of the text.
-static HRGN ClassRegion(int x, const int *extents, const unsigned char *classes, int units, int tokenClass, int top,
-                        int bottom)
+// The columns of a class's runs, from the extents of the text.
+struct ClassRuns {
+    int first, last;   // units: the first of the class's first run, the end of its last
+    int count;
+};
+
+static int RunLeft(int x, const int *extents, int i)
 {
-    char local[sizeof(RGNDATAHEADER) + LOCAL_RECTS * sizeof(RECT)];
-    int runs = 0;
-    for (int i = 0; i < units; ++i)
-        if (classes[i] == tokenClass && (i == 0 || classes[i - 1] != tokenClass))
-            ++runs;
-    size_t size = sizeof(RGNDATAHEADER) + (size_t)runs * sizeof(RECT);
-    RGNDATA *data = (RGNDATA *)(runs <= LOCAL_RECTS ? (void *)local : malloc(size));
-    if (!data)
-        return NULL;
-    RECT *rects = (RECT *)data->Buffer;
+    return i == 0 ? x - CLIP_REACH : x + extents[i - 1];
+}
+
+static int RunRight(int x, const int *extents, int end, int units)
+{
+    return end == units ? x + CLIP_REACH : x + extents[end - 1];
+}
+
+// The runs of one class as rectangles into rects (room for units of them).
+static int ClassRects(int x, const int *extents, const unsigned char *classes, int units, int tokenClass,
+                      RECT *rects, ClassRuns *runs)
+{
     int count = 0;
+    runs->first = units;
+    runs->last = 0;
     for (int i = 0; i < units;) {
         if (classes[i] != tokenClass) {
             ++i;
@@ -97,21 +105,70 @@ static HRGN ClassRegion(int x, const int *extents, const unsigned char *classes,
         int end = i;
         while (end < units && classes[end] == tokenClass)
             ++end;
-        int left = i == 0 ? x - CLIP_REACH : x + extents[i - 1];
-        int right = end == units ? x + CLIP_REACH : x + extents[end - 1];
-        if (right > left)
-            SetRect(&rects[count++], left, top, right, bottom);
+        int left = RunLeft(x, extents, i), right = RunRight(x, extents, end, units);
+        if (right > left) {
+            SetRect(&rects[count++], left, -CLIP_REACH, right, CLIP_REACH);
+            if (runs->first == units)
+                runs->first = i;
+            runs->last = end;
+        }
         i = end;
     }
+    runs->count = count;
+    return count;
+}
+
+static HRGN RegionOf(const RECT *rects, int count)
+{
+    char local[sizeof(RGNDATAHEADER) + LOCAL_RECTS * sizeof(RECT)];
+    size_t size = sizeof(RGNDATAHEADER) + (size_t)count * sizeof(RECT);
+    RGNDATA *data = (RGNDATA *)(count <= LOCAL_RECTS ? (void *)local : malloc(size));
+    if (!data)
+        return NULL;
+    memcpy(data->Buffer, rects, (size_t)count * sizeof(RECT));
     data->rdh.dwSize = sizeof(RGNDATAHEADER);
     data->rdh.iType = RDH_RECTANGLES;
     data->rdh.nCount = (DWORD)count;
     data->rdh.nRgnSize = (DWORD)count * sizeof(RECT);
-    SetRect(&data->rdh.rcBound, count ? rects[0].left : 0, top, count ? rects[count - 1].right : 0, bottom);
-    HRGN region = ExtCreateRegion(NULL, (DWORD)(sizeof(RGNDATAHEADER) + count * sizeof(RECT)), data);
+    SetRect(&data->rdh.rcBound, rects[0].left, -CLIP_REACH, rects[count - 1].right, CLIP_REACH);
+    HRGN region = ExtCreateRegion(NULL, (DWORD)size, data);
     if ((void *)data != (void *)local)
         free(data);
     return region;
+}
+
+// An upright font draws a part of the line where the whole line puts it, as
+// GDI places glyphs by their advances; a turned one is drawn whole.
+static bool Upright(HDC dc)
+{
+    LOGFONTW font;
+    return GetObjectW(GetCurrentObject(dc, OBJ_FONT), sizeof font, &font) == sizeof font &&
+           font.lfEscapement % 3600 == 0;
+}
+
+// One class's pass: the line, or the part of it from a unit before the
+// class's first run to a unit after its last (a neighbour's overhang may
+// reach its columns), clipped to its columns.
+static void DrawClass(HDC dc, int x, int y, const WCHAR *text, int units, const int *extents, bool upright,
+                      const RECT *rects, const ClassRuns &runs)
+{
+    int from = 0, to = units;
+    if (upright) {
+        from = runs.first > 0 ? runs.first - 1 : 0;
+        to = runs.last < units ? runs.last + 1 : units;
+    }
+    int partX = from > 0 ? x + extents[from - 1] : x;
+    if (runs.count == 1) {
+        ExtTextOutW(dc, partX, y, ETO_CLIPPED, &rects[0], text + from, (UINT)(to - from), NULL);
+        return;
+    }
+    HRGN region = RegionOf(rects, runs.count);
+    if (!region)
+        return;
+    SelectClipRgn(dc, region);
+    TextOutW(dc, partX, y, text + from, to - from);
+    SelectClipRgn(dc, NULL);
+    DeleteObject(region);
 }
 
 void DrawColouredText(HDC dc, int x, int y, const WCHAR *text, int units, const unsigned char *classes,
@@ -119,40 +176,33 @@ void DrawColouredText(HDC dc, int x, int y, const WCHAR *text, int units, const 
 {
     if (units <= 0)
         return;
+    if (units > LINE_BUFFER_SIZE)
+        units = LINE_BUFFER_SIZE;
     unsigned present = 0;
     for (int i = 0; i < units; ++i)
         present |= 1u << (classes[i] < TOKEN_CLASS_COUNT ? (int)classes[i] : (int)TOKEN_PLAIN);
     COLORREF previous = GetTextColor(dc);
-    if ((present & (present - 1)) == 0) {   // one class: the line as one colour draws it
-        int only = 0;
-        while (!(present & (1u << only)))
-            ++only;
-        SetTextColor(dc, palette[only]);
-        TextOutW(dc, x, y, text, units);
-        SetTextColor(dc, previous);
-        return;
-    }
-    int *extents = (int *)malloc((size_t)units * sizeof(int));
+    int extents[LINE_BUFFER_SIZE];
     SIZE size;
-    if (!extents || !GetTextExtentExPointW(dc, text, units, 0, NULL, extents, &size)) {
-        free(extents);
-        SetTextColor(dc, palette[TOKEN_PLAIN]);
+    if ((present & (present - 1)) == 0 || !GetTextExtentExPointW(dc, text, units, 0, NULL, extents, &size)) {
+        int only = TOKEN_PLAIN;   // one class, or no extents to clip by: the line as one colour draws it
+        while ((present & (present - 1)) == 0 && only < TOKEN_CLASS_COUNT && !(present & (1u << only)))
+            ++only;
+        SetTextColor(dc, palette[only < TOKEN_CLASS_COUNT ? only : TOKEN_PLAIN]);
         TextOutW(dc, x, y, text, units);
         SetTextColor(dc, previous);
         return;
     }
+    bool upright = Upright(dc);
+    RECT rects[LINE_BUFFER_SIZE / 2 + 1];   // runs of one class alternate with others
     for (int c = 0; c < TOKEN_CLASS_COUNT; ++c) {
         if (!(present & (1u << c)))
             continue;
-        HRGN region = ClassRegion(x, extents, classes, units, c, -CLIP_REACH, CLIP_REACH);
-        if (!region)
+        ClassRuns runs;
+        if (ClassRects(x, extents, classes, units, c, rects, &runs) == 0)
             continue;
-        SelectClipRgn(dc, region);
         SetTextColor(dc, palette[c]);
-        TextOutW(dc, x, y, text, units);
-        SelectClipRgn(dc, NULL);
-        DeleteObject(region);
+        DrawClass(dc, x, y, text, units, extents, upright, rects, runs);
     }
-    free(extents);
     SetTextColor(dc, previous);
 }
