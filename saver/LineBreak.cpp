@@ -245,19 +245,34 @@ int ContinuationIndent(const WCHAR *text, const int *extents, int length, int wi
 }
 
 // The next row's end, when what is left allows one now.
+// The next row's end. What is left is one row when its ink fits, which most
+// lines are: their places are not looked for.
 static void FindNextRow(LineRows *rows)
 {
     int width = rows->rowsTaken > 0 ? rows->width - rows->indent : rows->width;
+    if (width < 1)
+        width = 1;
     rows->end = rows->start;
-    if (rows->start < rows->length)
-        rows->end = FitRow(rows->text, rows->extents, rows->places, rows->start, rows->length, width < 1 ? 1 : width,
-                           ROW_MAX_UNITS);
+    if (rows->start == rows->length)
+        return;
+    if (rows->length - rows->start <= ROW_MAX_UNITS && rows->extents[rows->inkEnd] - rows->extents[rows->start] <= width) {
+        rows->end = rows->length;
+        return;
+    }
+    if (!rows->placesFound) {
+        FindBreakPlaces(rows->text, rows->length, rows->places);
+        rows->placesFound = 1;
+    }
+    rows->end = FitRow(rows->text, rows->extents, rows->places, rows->start, rows->length, width, ROW_MAX_UNITS);
 }
 
 static void LayOut(LineRows *rows, HDC dc)
 {
-    FindBreakPlaces(rows->text, rows->length, rows->places);
+    rows->placesFound = 0;
     MeasureExtents(dc, rows->text, rows->length, rows->extents);
+    rows->inkEnd = rows->length;
+    while (rows->inkEnd > 0 && IsBlank(rows->text[rows->inkEnd - 1]))
+        --rows->inkEnd;
     FindNextRow(rows);
 }
 

@@ -56,6 +56,8 @@ struct LineRows {
     int extents[ROWS_TEXT_UNITS + 1];
     unsigned char places[ROWS_TEXT_UNITS + 1];
     int length;
+    int inkEnd;     // the end of the last unit that is not a blank
+    int placesFound;   // places holds the text's places (found only for a text that is more than one row)
     int start;      // where the next row starts
     int end;        // where it ends
     int width;      // of the text area, from the line's x

@@ -3,6 +3,7 @@
 // or, for a file whose start is all ASCII, at its first byte of 0x80 or
 // above. From then on every character costs the same whatever the encoding.
 #include "text/TextEncoding.h"
+#include "text/Utf8.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -10,6 +11,7 @@
 enum {
     REPLACEMENT_CHARACTER = 0xFFFD,
     CTRL_Z = 0x1A,           // ends code page 932 text, as a text-mode stream reads it
+    END_OF_TEXT = -1,        // from the decoding steps: nothing more can be read
     ODD_FINAL_BYTE = 0x10000,// a UTF-16 file's last byte, alone: no code unit has this value
     // Real Shift-JIS text makes a sound UTF-8 sequence of about one non-ASCII
     // character in five by chance; damaged UTF-8 is still nearly all sound.
@@ -17,42 +19,6 @@ enum {
 };
 
 // ---- Deciding the encoding -------------------------------------------------
-
-// What a UTF-8 lead byte promises: the continuation bytes that follow, the
-// range the first of them must lie in (which rules out overlong forms,
-// surrogates and code points above U+10FFFF) and the lead's own bits.
-struct Utf8Lead {
-    int continuations;
-    int low, high;
-    int bits;
-};
-
-static int DescribeUtf8Lead(int byte, Utf8Lead *lead)
-{
-    lead->low = 0x80;
-    lead->high = 0xBF;
-    if (byte >= 0xC2 && byte <= 0xDF) {
-        lead->continuations = 1;
-        lead->bits = byte & 0x1F;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-        lead->continuations = 2;
-        lead->bits = byte & 0x0F;
-        if (byte == 0xE0)
-            lead->low = 0xA0;
-        else if (byte == 0xED)
-            lead->high = 0x9F;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-        lead->continuations = 3;
-        lead->bits = byte & 0x07;
-        if (byte == 0xF0)
-            lead->low = 0x90;
-        else if (byte == 0xF4)
-            lead->high = 0x8F;
-    } else {
-        return 0;
-    }
-    return 1;
-}
 
 // Non-ASCII characters of a run of bytes read in one encoding: those that
 // decode and the faulty ones, each of which the reader shows as one U+FFFD.
@@ -337,7 +303,7 @@ static int NextTextByte(FILE *file, TextDecoder *decoder)
     return byte;
 }
 
-int NextCharacter(FILE *file, TextDecoder *decoder)
+static int NextCharacter(FILE *file, TextDecoder *decoder)
 {
     if (decoder->carried) {
         int character = decoder->carried - 1;
@@ -357,7 +323,7 @@ int KeepsFileBytes(int encoding)
     return encoding == TEXT_CP932 || encoding == TEXT_ASCII;
 }
 
-int EncodeUtf8(int codePoint, char *bytes)
+static int EncodeUtf8(int codePoint, char *bytes)
 {
     if (codePoint < 0x80) {
         bytes[0] = (char)codePoint;
@@ -381,18 +347,56 @@ int EncodeUtf8(int codePoint, char *bytes)
     return 4;
 }
 
-int DecodeStoredUtf8(const char *p, int *count)
+static int IsCp932Lead(int byte)
 {
-    const unsigned char *u = (const unsigned char *)p;
-    Utf8Lead lead;
-    if (u[0] < 0x80 || !DescribeUtf8Lead(u[0], &lead)) {
-        *count = 1;
-        return u[0];
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// The line's characters decoded here, one call per line rather than per
+// character, so that the per-character steps stay in this file and inline.
+// A code page 932 character is a byte here, and a lead byte waits unless its
+// second byte fits too.
+int DecodeLine(FILE *file, TextDecoder *decoder, char *line, int capacity)
+{
+    int length = 0;
+    int any = 0;
+    int secondByteDue = 0;
+    decoder->lineGoesOn = 0;
+    for (;;) {
+        int character = NextCharacter(file, decoder);
+        if (character == END_OF_TEXT)
+            break;
+        char bytes[4];
+        int count = 1;
+        int room = capacity - 1 - length;
+        bytes[0] = (char)character;
+        if (!KeepsFileBytes(decoder->encoding)) {
+            count = EncodeUtf8(character, bytes);
+        } else if (secondByteDue) {
+            secondByteDue = 0;
+        } else if (IsCp932Lead(character)) {
+            secondByteDue = 1;
+            room -= 1;
+        }
+        if (count > room) {
+            decoder->carried = character + 1;
+            decoder->lineGoesOn = 1;
+            break;
+        }
+        if (character == '\r') {
+            // CR LF is one LF, as a text-mode stream reads it.
+            int next = NextCharacter(file, decoder);
+            if (next == '\n')
+                character = bytes[0] = '\n';
+            else if (next != END_OF_TEXT)
+                decoder->carried = next + 1;
+        }
+        memcpy(line + length, bytes, (size_t)count);
+        length += count;
+        any = 1;
+        if (character == '\n')
+            break;
     }
-    int codePoint = lead.bits;
-    int k = 1;
-    for (; k <= lead.continuations && (u[k] & 0xC0) == 0x80; ++k)
-        codePoint = codePoint << 6 | (u[k] & 0x3F);
-    *count = k;
-    return codePoint;
+    line[length] = '\0';
+    return any;
 }

@@ -16,8 +16,7 @@
 enum { TEXT_CP932 = 0, TEXT_UTF8 = 1, TEXT_UTF16LE = 2, TEXT_UTF16BE = 3, TEXT_ASCII = 4 };
 
 enum {
-    TEXT_LOOKAHEAD = 65536,   // bytes that decide an encoding: the file's first, or from its first non-ASCII byte
-    END_OF_TEXT = -1          // from NextCharacter: nothing more can be read
+    TEXT_LOOKAHEAD = 65536   // bytes that decide an encoding: the file's first, or from its first non-ASCII byte
 };
 
 // How the current file is decoded, and what a line read ahead of itself.
@@ -41,20 +40,19 @@ int ReadsAsText(const unsigned char *bytes, size_t count, int fileGoesOn);
 // the text. The handle is left wherever the reading left it.
 int DecideFileEncoding(HANDLE handle, size_t *textStart);
 
-// The next character of file in the decoder's encoding, or END_OF_TEXT: a
-// code point for UTF-8 and UTF-16 files (every faulty sequence U+FFFD), a
-// byte for TEXT_CP932 and TEXT_ASCII ones, which also end at a Ctrl-Z. A
-// TEXT_ASCII file decides its encoding here when a byte makes it. The caller
-// holds the stream's lock (_lock_file): the bytes are read without locking.
-int NextCharacter(FILE *file, TextDecoder *decoder);
+// The next line of file decoded into line (capacity bytes): its characters
+// up to and with a LF, or until the next would not fit, which then waits in
+// the decoder for the next line, so that none is ever cut. UTF-8 and UTF-16
+// files give UTF-8 (every faulty sequence U+FFFD); TEXT_CP932 and TEXT_ASCII
+// files give their own bytes, so their lines are cut where the bytes fill
+// them, but never between the two bytes of a double-byte character, and end
+// at a Ctrl-Z. CR LF is read as LF. A line cut for room sets
+// decoder->lineGoesOn. A TEXT_ASCII file decides its encoding here when a
+// byte makes it. Returns whether anything was read. The caller holds the
+// stream's lock (_lock_file): the bytes are read without locking.
+int DecodeLine(FILE *file, TextDecoder *decoder, char *line, int capacity);
 
 // Whether lines of the encoding reach the ring as the file's own bytes.
 int KeepsFileBytes(int encoding);
-
-// The UTF-8 bytes of a code point into bytes (room for 4); how many.
-int EncodeUtf8(int codePoint, char *bytes);
-// The code point of the UTF-8 character at p (one EncodeUtf8 stored, so
-// sound) and its byte count.
-int DecodeStoredUtf8(const char *p, int *count);
 
 #endif

@@ -1,6 +1,7 @@
 // Library files read line by line: code page 932 files as their own bytes,
 // UTF-8 and UTF-16 files decoded (text/TextEncoding.h) and stored as UTF-8.
 #include "text/TextFile.h"
+#include "text/Utf8.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -156,60 +157,6 @@ static void DropLineEnd(char *line)
         line[length - 1] = '\0';
 }
 
-static int IsCp932Lead(int byte)
-{
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
-// Characters until a LF, or until the next would not fit: that one waits in
-// the decoder for the next line, so none is ever cut. A code page 932
-// character is a byte here, and a lead byte waits unless its second byte
-// fits too.
-static int ReadDecodedLine(FILE *file, TextDecoder *decoder, char *line, int capacity)
-{
-    int length = 0;
-    int any = 0;
-    int secondByteDue = 0;
-    decoder->lineGoesOn = 0;
-    for (;;) {
-        int character = NextCharacter(file, decoder);
-        if (character == END_OF_TEXT)
-            break;
-        char bytes[4];
-        int count = 1;
-        int room = capacity - 1 - length;
-        bytes[0] = (char)character;
-        if (!KeepsFileBytes(decoder->encoding)) {
-            count = EncodeUtf8(character, bytes);
-        } else if (secondByteDue) {
-            secondByteDue = 0;
-        } else if (IsCp932Lead(character)) {
-            secondByteDue = 1;
-            room -= 1;
-        }
-        if (count > room) {
-            decoder->carried = character + 1;
-            decoder->lineGoesOn = 1;
-            break;
-        }
-        if (character == '\r') {
-            // CR LF is one LF, as a text-mode stream reads it.
-            int next = NextCharacter(file, decoder);
-            if (next == '\n')
-                character = bytes[0] = '\n';
-            else if (next != END_OF_TEXT)
-                decoder->carried = next + 1;
-        }
-        memcpy(line + length, bytes, (size_t)count);
-        length += count;
-        any = 1;
-        if (character == '\n')
-            break;
-    }
-    line[length] = '\0';
-    return any;
-}
-
 int ReadTextLine(FILE *file, TextDecoder *decoder, char *line, int capacity, int tabLength)
 {
     if (!line || capacity < 1)
@@ -218,7 +165,7 @@ int ReadTextLine(FILE *file, TextDecoder *decoder, char *line, int capacity, int
     if (!file || !decoder)
         return 0;
     _lock_file(file);
-    int read = ReadDecodedLine(file, decoder, line, capacity);
+    int read = DecodeLine(file, decoder, line, capacity);
     _unlock_file(file);
     if (!read)
         return 0;
