@@ -2,9 +2,9 @@
 // block transfer of the same surface to the same window in the same run.
 //
 //   ratio ScrollStep         one ScrollStep / one blit
-//   ratio PacedStepSpeed10   one timer tick at speed 10 (three steps) / one blit
-//   ratio PacedStepSpeed50   one tick at speed 50 (two steps) / one blit
-//   ratio PacedStepSpeed100  one tick at speed 100 (one step) / one blit
+//   ratio ScrollerTickSpeed10   one timer tick at speed 10 (three steps) / one blit
+//   ratio ScrollerTickSpeed50   one tick at speed 50 (two steps) / one blit
+//   ratio ScrollerTickSpeed100  one tick at speed 100 (one step) / one blit
 //   ratio ScrollStepUtf8     one ScrollStep over the same source as UTF-8 / one blit
 //   ratio Utf8ToCp932Step    the same UTF-8 step / a step over the code page 932 file,
 //                            the two files shown in turn, each with its ring full
@@ -121,15 +121,15 @@ void ShowOnly(const std::string &path)
     SaverState *state = GetSaverState();
     OpenLibrary({ path });
     // Until the ring is full, a frame draws fewer lines than it will.
-    for (int i = 0; i < (state->slotCount + 1) * (LinePitch() + 1); ++i)
-        ScrollStep();
+    for (int i = 0; i < (state->slotCount + 1) * (LinePitch(GetSaverState()) + 1); ++i)
+        ScrollStep(GetSaverState());
 }
 
 double TimeSteps(int frames)
 {
     double start = Now();
     for (int i = 0; i < frames; ++i)
-        ScrollStep();
+        ScrollStep(GetSaverState());
     return (Now() - start) / frames;
 }
 
@@ -138,7 +138,7 @@ double TimeTicks(int speed, int ticks)
     GetSaverState()->scrollSpeed = speed;
     double start = Now();
     for (int i = 0; i < ticks; ++i)
-        PacedStep();
+        ScrollerTick(GetSaverState());
     return (Now() - start) / ticks;
 }
 
@@ -186,9 +186,9 @@ double TimeBreaking(const std::string &path, std::vector<std::string> *rows)
 {
     SaverState *state = GetSaverState();
     LineRows *lineRows = (LineRows *)malloc(sizeof(LineRows));
-    HFONT font = CreateDisplayFont();
+    HFONT font = CreateDisplayFont(state);
     HGDIOBJ previous = SelectObject(state->memoryDC, font);
-    const int width = DisplaySize().cx - 2 * LEFT_MARGIN;
+    const int width = DisplaySize(state).cx - 2 * LEFT_MARGIN;
     char piece[LINE_BUFFER_SIZE], slot[LINE_BUFFER_SIZE];
     WCHAR wide[LINE_BUFFER_SIZE];
     rows->clear();
@@ -225,7 +225,7 @@ double TimeBreaking(const std::string &path, std::vector<std::string> *rows)
 double TimeDrawing(const std::vector<std::string> &rows)
 {
     SaverState *state = GetSaverState();
-    HFONT font = CreateDisplayFont();
+    HFONT font = CreateDisplayFont(state);
     HGDIOBJ previous = SelectObject(state->memoryDC, font);
     SetBkMode(state->memoryDC, TRANSPARENT);
     double start = Now();
@@ -256,11 +256,11 @@ double TimeLineEntries(int entries)
     for (int entered = 0; entered < entries;) {
         if (state->scrollOffset == RingPitch(state)) {
             double start = Now();
-            ScrollStep();
+            ScrollStep(state);
             total += Now() - start;
             ++entered;
         } else {
-            ScrollStep();
+            ScrollStep(state);
         }
     }
     return total / entries;
@@ -284,7 +284,7 @@ int main()
                 client.bottom, WIDTH, HEIGHT);
 
     // The settings as loaded (no settings file: the built-in font), one file.
-    InitSaver(window.Handle());
+    InitSaver(GetSaverState(), window.Handle());
     SaverState *state = GetSaverState();
     ShowOnly(path);
     TimeSteps(200);   // the ring full, the caches warm
@@ -313,7 +313,7 @@ int main()
         rowLines += row + "\r\n";
     WriteBytes(shortPath, rowLines);
     std::vector<double> longStep, shortStep;
-    const int rowSteps = 40 * (LinePitch() + 1);   // forty rows entering, lines read among them
+    const int rowSteps = 40 * (LinePitch(state) + 1);   // forty rows entering, lines read among them
     for (int round = 0; round < ROUNDS; ++round) {
         ShowOnly(shortPath);
         shortStep.push_back(TimeSteps(rowSteps));
@@ -349,9 +349,9 @@ int main()
     ShowUnder(path, 0);
     double base = Median(blit);
     printf("ratio ScrollStep %.3f\n", Median(step) / base);
-    printf("ratio PacedStepSpeed10 %.3f\n", Median(speed10) / base);
-    printf("ratio PacedStepSpeed50 %.3f\n", Median(speed50) / base);
-    printf("ratio PacedStepSpeed100 %.3f\n", Median(speed100) / base);
+    printf("ratio ScrollerTickSpeed10 %.3f\n", Median(speed10) / base);
+    printf("ratio ScrollerTickSpeed50 %.3f\n", Median(speed50) / base);
+    printf("ratio ScrollerTickSpeed100 %.3f\n", Median(speed100) / base);
     printf("ratio ScrollStepUtf8 %.3f\n", Median(utf8Step) / base);
     printf("ratio Utf8ToCp932Step %.3f\n", Median(utf8Step) / Median(cp932Step));
     printf("ratio ReadLineCp932 %.3f\n", Median(cp932Lines) / Median(fgetsLines));
@@ -362,6 +362,6 @@ int main()
     printf("ratio ColourLineEntry %.3f\n", Median(colourEntry) / Median(plainEntry));
     printf("one-line file: %zu rows\n", rows.size());
     fflush(stdout);
-    FreeSaver();
+    FreeSaver(GetSaverState());
     return 0;
 }

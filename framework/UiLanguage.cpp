@@ -5,9 +5,14 @@
 static const LANGID JAPANESE = MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT);
 static const LANGID ENGLISH = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
 
+LANGID UiLanguageFor(LANGID userLanguage)
+{
+    return PRIMARYLANGID(userLanguage) == LANG_JAPANESE ? JAPANESE : ENGLISH;
+}
+
 LANGID UiLanguage()
 {
-    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE ? JAPANESE : ENGLISH;
+    return UiLanguageFor(GetUserDefaultUILanguage());
 }
 
 // The resource in the UI language, else in the other one.

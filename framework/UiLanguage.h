@@ -7,7 +7,11 @@
 
 #include <windows.h>
 
-// MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT) or MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US).
+// The program's language for a user whose display language is userLanguage:
+// MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT) for any Japanese one,
+// MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US) for every other.
+LANGID UiLanguageFor(LANGID userLanguage);
+// UiLanguageFor the user's display language (GetUserDefaultUILanguage).
 LANGID UiLanguage();
 
 // Dialog template id of instance in the UI language; NULL when there is none.

@@ -34,13 +34,20 @@ SetCompressor /SOLID lzma
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tavrelle"
 !define DESKTOP_KEY "Control Panel\Desktop"
 ; Per user, beside the desktop setting it belongs to: what "make current"
-; replaced, for the uninstaller to give back. Values "ScreenSaver" and
-; "ScreenSaveActive" hold the desktop's values as they were; a value that
-; was missing is missing here too.
+; replaced, for the uninstaller to give back. Values "SCRNSAVE.EXE" and
+; "ScreenSaveActive" hold the desktop's values as they were, type and bytes,
+; of any size; a value that was missing is missing here too. "Unknown" is
+; there when a value could not be copied: the uninstaller then leaves the
+; desktop setting alone rather than take the value for a missing one.
 !define OWN_KEY "Software\Tavrelle"
 !define REPLACED_KEY "${OWN_KEY}\Replaced"
 !define SPI_SETSCREENSAVEACTIVE 17
+!define SPIF_SENDCHANGE 2
 !define SPIF_UPDATE_AND_SEND 3
+!define HKCU_HANDLE 0x80000001
+!define KEY_QUERY_VALUE 0x0001
+!define KEY_SET_VALUE 0x0002
+!define ERROR_FILE_NOT_FOUND 2
 
 Name "${PRODUCT}"
 OutFile "${OUT_FILE}"
@@ -145,6 +152,68 @@ FunctionEnd
 !insertmacro DefineCurrentIsTavrelle ""
 !insertmacro DefineCurrentIsTavrelle "un."
 
+; Copies the value named $R2 from the per-user key $R0 into the per-user key
+; $R1 as it is: its type and its bytes, whatever their size (NSIS's own
+; registry instructions read strings of at most NSIS_MAX_STRLEN characters
+; and turn other types into strings). Sets $R3 to "copied", to "missing"
+; when the value or its key is not there (nothing is written), or to
+; "failed". The installer and the uninstaller each need their own copy.
+!macro DefineCopyValue PREFIX
+Function ${PREFIX}CopyValue
+    Push $0
+    Push $1
+    Push $2
+    Push $3
+    Push $4
+    Push $5
+    Push $6
+    Push $7
+    Push $8
+    StrCpy $R3 "failed"
+    StrCpy $6 $R0
+    StrCpy $7 $R2
+    StrCpy $8 $R1
+    System::Call 'advapi32::RegOpenKeyExW(p ${HKCU_HANDLE}, w r6, i 0, i ${KEY_QUERY_VALUE}, *p .r0) i .r1'
+    ${If} $1 = ${ERROR_FILE_NOT_FOUND}
+        StrCpy $R3 "missing"
+    ${ElseIf} $1 = 0
+        System::Call 'advapi32::RegQueryValueExW(p r0, w r7, p 0, *i .r2, p 0, *i .r3) i .r1'
+        ${If} $1 = ${ERROR_FILE_NOT_FOUND}
+            StrCpy $R3 "missing"
+        ${ElseIf} $1 = 0
+            ; Room for a terminator the value may lack.
+            IntOp $4 $3 + 2
+            System::Alloc $4
+            Pop $4
+            System::Call 'advapi32::RegQueryValueExW(p r0, w r7, p 0, *i .r2, p r4, *i r3r3) i .r1'
+            ${If} $1 = 0
+                System::Call 'advapi32::RegCreateKeyExW(p ${HKCU_HANDLE}, w r8, i 0, p 0, i 0, i ${KEY_SET_VALUE}, p 0, *p .r5, p 0) i .r1'
+                ${If} $1 = 0
+                    System::Call 'advapi32::RegSetValueExW(p r5, w r7, i 0, i r2, p r4, i r3) i .r1'
+                    ${If} $1 = 0
+                        StrCpy $R3 "copied"
+                    ${EndIf}
+                    System::Call 'advapi32::RegCloseKey(p r5)'
+                ${EndIf}
+            ${EndIf}
+            System::Free $4
+        ${EndIf}
+        System::Call 'advapi32::RegCloseKey(p r0)'
+    ${EndIf}
+    Pop $8
+    Pop $7
+    Pop $6
+    Pop $5
+    Pop $4
+    Pop $3
+    Pop $2
+    Pop $1
+    Pop $0
+FunctionEnd
+!macroend
+!insertmacro DefineCopyValue ""
+!insertmacro DefineCopyValue "un."
+
 Function .onInit
     !insertmacro FindSaverPath
 FunctionEnd
@@ -194,14 +263,15 @@ Section "Tavrelle"
     ${EndIf}
 SectionEnd
 
-; Copies one desktop value into REPLACED_KEY, or leaves it missing there when
-; the desktop has none (or an empty one).
+; Copies one desktop value into REPLACED_KEY as it is, or leaves it missing
+; there when the desktop has none.
 !macro RememberDesktopValue NAME
-    ClearErrors
-    ReadRegStr $0 HKCU "${DESKTOP_KEY}" "${NAME}"
-    ${IfNot} ${Errors}
-    ${AndIf} $0 != ""
-        WriteRegStr HKCU "${REPLACED_KEY}" "${NAME}" $0
+    StrCpy $R0 "${DESKTOP_KEY}"
+    StrCpy $R1 "${REPLACED_KEY}"
+    StrCpy $R2 "${NAME}"
+    Call CopyValue
+    ${If} $R3 == "failed"
+        WriteRegStr HKCU "${REPLACED_KEY}" "Unknown" "${NAME}"
     ${EndIf}
 !macroend
 
@@ -239,38 +309,42 @@ Function MakeCurrentAndConfigure
     Exec '"$SaverPath"'
 FunctionEnd
 
-; Gives back the desktop value that "make current" replaced, or removes it
-; when there was none.
+; Gives back the desktop value that "make current" replaced, as it was, or
+; removes it when there was none. $R3 as CopyValue sets it.
 !macro GiveBackDesktopValue NAME
-    ClearErrors
-    ReadRegStr $0 HKCU "${REPLACED_KEY}" "${NAME}"
-    ${If} ${Errors}
+    StrCpy $R0 "${REPLACED_KEY}"
+    StrCpy $R1 "${DESKTOP_KEY}"
+    StrCpy $R2 "${NAME}"
+    Call un.CopyValue
+    ${If} $R3 == "missing"
         DeleteRegValue HKCU "${DESKTOP_KEY}" "${NAME}"
-    ${Else}
-        WriteRegStr HKCU "${DESKTOP_KEY}" "${NAME}" $0
     ${EndIf}
 !macroend
 
 Section "Uninstall"
     ; While Tavrelle is the current screen saver, the one it replaced comes
-    ; back, on or off as it was; with none to give back, screen saving goes
-    ; off. A choice the user made since is left alone.
+    ; back, its values as they were and saving on or off as it was; with none
+    ; to give back, screen saving goes off. A choice the user made since is
+    ; left alone, and so is a setting the installer could not remember.
     Call un.CurrentIsTavrelle
+    ClearErrors
+    ReadRegStr $0 HKCU "${REPLACED_KEY}" "Unknown"
     ${If} $R9 = 1
-        ClearErrors
-        ReadRegStr $0 HKCU "${REPLACED_KEY}" "SCRNSAVE.EXE"
-        ${If} ${Errors}
-            DeleteRegValue HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+    ${AndIf} ${Errors}
+        !insertmacro GiveBackDesktopValue "SCRNSAVE.EXE"
+        ${If} $R3 == "missing"
             System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVEACTIVE}, i 0, p 0, i ${SPIF_UPDATE_AND_SEND})'
-        ${Else}
+        ${ElseIf} $R3 == "copied"
+            !insertmacro GiveBackDesktopValue "ScreenSaveActive"
+            ; The value is back as it was, of whatever type; the system is
+            ; told what it says ("1", or a number 1, is on) without writing
+            ; it again as a string.
             ReadRegStr $1 HKCU "${REPLACED_KEY}" "ScreenSaveActive"
             ${If} $1 == "1"
-                System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVEACTIVE}, i 1, p 0, i ${SPIF_UPDATE_AND_SEND})'
+                System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVEACTIVE}, i 1, p 0, i ${SPIF_SENDCHANGE})'
             ${Else}
-                System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVEACTIVE}, i 0, p 0, i ${SPIF_UPDATE_AND_SEND})'
+                System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVEACTIVE}, i 0, p 0, i ${SPIF_SENDCHANGE})'
             ${EndIf}
-            !insertmacro GiveBackDesktopValue "SCRNSAVE.EXE"
-            !insertmacro GiveBackDesktopValue "ScreenSaveActive"
         ${EndIf}
     ${EndIf}
     DeleteRegKey HKCU "${REPLACED_KEY}"

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <wchar.h>
 
 namespace {
 
@@ -51,6 +52,13 @@ const char *const sourceNames[] = {
     "makefile", "gnumakefile", "cmakelists.txt", "dockerfile", "containerfile",
     "rakefile", "gemfile", "jenkinsfile",
 };
+// What IsGeneratedName passes over: lock files by their whole name, bundles
+// and maps by how their names end (compared folded).
+const char *const generatedNames[] = {
+    "package-lock.json", "npm-shrinkwrap.json", "yarn.lock", "pnpm-lock.yaml", "cargo.lock", "poetry.lock",
+    "pipfile.lock", "uv.lock", "composer.lock", "gemfile.lock", "go.sum", "packages.lock.json", "flake.lock",
+};
+const char *const generatedEndings[] = { ".min.js", ".min.css", ".map" };
 const size_t SOURCE_EXTENSION_COUNT = sizeof sourceExtensions / sizeof sourceExtensions[0];
 
 int CompareNames(const void *a, const void *b)
@@ -86,6 +94,23 @@ bool FoldedAscii(const WCHAR *text, char *out, size_t capacity)
         out[i] = (c >= 'A' && c <= 'Z') ? (char)(c + 0x20) : c;
     }
     out[i] = 0;
+    return true;
+}
+
+// Whether the last strlen(ending) characters of name are ending (lower-case
+// ASCII) with the ASCII capitals of name folded.
+bool EndsWithFolded(const WCHAR *name, size_t length, const char *ending)
+{
+    size_t size = strlen(ending);
+    if (length < size)
+        return false;
+    for (size_t i = 0; i < size; ++i) {
+        WCHAR c = name[length - size + i];
+        if (c >= L'A' && c <= L'Z')
+            c = (WCHAR)(c + 0x20);
+        if (c != (WCHAR)(unsigned char)ending[i])
+            return false;
+    }
     return true;
 }
 
@@ -184,6 +209,20 @@ int SourceKindNames(const char *const **names)
 {
     *names = sourceNames;
     return (int)(sizeof sourceNames / sizeof sourceNames[0]);
+}
+
+bool IsGeneratedName(const WCHAR *name)
+{
+    size_t length = wcslen(name);
+    for (const char *known : generatedNames) {
+        if (strlen(known) == length && EndsWithFolded(name, length, known))
+            return true;
+    }
+    for (const char *ending : generatedEndings) {
+        if (EndsWithFolded(name, length, ending))
+            return true;
+    }
+    return false;
 }
 
 const WCHAR *SplitExtension(const WCHAR *path)

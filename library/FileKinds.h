@@ -45,6 +45,11 @@ bool IsTextName(const WCHAR *name);
 int SourceKindExtensions(const char *const **extensions);
 int SourceKindNames(const char *const **names);
 
+// Whether name (no folder) is a file a program writes and nobody reads:
+// a package manager's lock file or a minified bundle or its map. Kinds
+// SOURCE_KIND and TEXT_KIND pass over them.
+bool IsGeneratedName(const WCHAR *name);
+
 // The dot that begins the extension of path: the last "." after the last "\"
 // or "/". NULL when there is none.
 const WCHAR *SplitExtension(const WCHAR *path);

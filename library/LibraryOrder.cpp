@@ -1,6 +1,8 @@
 #include "library/LibraryOrder.h"
 
 #include "saver/SaverState.h"
+#include "text/TextEncoding.h"
+#include "platform/Allocate.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -8,10 +10,8 @@
 
 namespace {
 
-unsigned generatorState;
-
 enum {
-    NAME_CODE_PAGE = 932,
+    NAME_CODE_PAGE = TEXT_CODE_PAGE,
     UNSPELLABLE = 0xFD   // no byte of code page 932 text: after every spellable character
 };
 
@@ -64,16 +64,11 @@ int CompareNoCase(const char *a, const char *b)
     }
 }
 
-void SeedGenerator(unsigned seed)
-{
-    generatorState = seed;
-}
-
-int NextRandom()
+int NextRandom(RandomGenerator *generator)
 {
     // Unsigned arithmetic wraps modulo 2^32 wherever unsigned is 32 bits wide.
-    generatorState = generatorState * 214013u + 2531011u;
-    return (int)((generatorState >> 16) & 0x7FFF);
+    generator->state = generator->state * 214013u + 2531011u;
+    return (int)((generator->state >> 16) & 0x7FFF);
 }
 
 void NameKey(const WCHAR *path, char *key, size_t capacity)
@@ -102,27 +97,18 @@ void NameKey(const WCHAR *path, char *key, size_t capacity)
     key[length] = 0;
 }
 
-int ComparePathNames(const WCHAR *a, const WCHAR *b)
-{
-    char keyA[NAME_KEY_SIZE], keyB[NAME_KEY_SIZE];
-    NameKey(a, keyA, sizeof keyA);
-    NameKey(b, keyB, sizeof keyB);
-    return CompareNoCase(keyA, keyB);
-}
-
 // Each key is made once, before the sort.
-void SortLibrary()
+void SortLibrary(SaverState *state)
 {
-    SaverState *state = GetSaverState();
     int count = state->fileCount;
     if (count < 2)
         return;
-    KeyedPath *keyed = (KeyedPath *)malloc((size_t)count * sizeof(KeyedPath));
+    KeyedPath *keyed = (KeyedPath *)AllocateOrExit((size_t)count * sizeof(KeyedPath));
     char key[NAME_KEY_SIZE];
     for (int i = 0; i < count; ++i) {
         NameKey(state->fileList[i], key, sizeof key);
         size_t size = strlen(key) + 1;
-        keyed[i].key = (char *)malloc(size);
+        keyed[i].key = (char *)AllocateOrExit(size);
         memcpy(keyed[i].key, key, size);
         keyed[i].path = state->fileList[i];
     }
@@ -134,24 +120,31 @@ void SortLibrary()
     free(keyed);
 }
 
-void ShuffleLibraryFrom(unsigned seed)
+void ShuffleLibraryFrom(SaverState *state, unsigned seed)
 {
-    SaverState *state = GetSaverState();
     int count = state->fileCount;
     if (count < 1)
         return;
-    SeedGenerator(seed);
+    RandomGenerator generator = { seed };
     // The partner comes from the whole library, not from the entries still to
     // place: two windows started in the same second show the same order.
     for (int i = 0; i < count; ++i) {
-        int j = NextRandom() % count;
+        int j = NextRandom(&generator) % count;
         WCHAR *entry = state->fileList[i];
         state->fileList[i] = state->fileList[j];
         state->fileList[j] = entry;
     }
 }
 
-void ShuffleLibrary()
+void ShuffleLibrary(SaverState *state)
 {
-    ShuffleLibraryFrom((unsigned)time(0));
+    ShuffleLibraryFrom(state, (unsigned)time(0));
+}
+
+void OrderLibrary(SaverState *state)
+{
+    if (state->displayOrder == ORDER_RANDOM)
+        ShuffleLibrary(state);
+    else
+        SortLibrary(state);
 }

@@ -3,13 +3,17 @@
 #ifndef TAVRELLE_LIBRARY_ORDER_H
 #define TAVRELLE_LIBRARY_ORDER_H
 
+#include "saver/SaverState.h"
+
 #include <windows.h>
+
+#include "text/FilePath.h"
 
 // -1, 0 or +1. Only the bytes "A" to "Z" are folded, each byte alone, so the
 // result is the same under every locale; other bytes compare as unsigned.
 int CompareNoCase(const char *a, const char *b);
 
-enum { NAME_KEY_SIZE = 4 * MAX_PATH + 1 };   // a key of a path of up to MAX_PATH characters
+enum { NAME_KEY_SIZE = 4 * FILE_PATH_LIMIT + 1 };   // a key of a path of up to FILE_PATH_LIMIT characters
 
 // The bytes name order compares a path by (with CompareNoCase), into key of
 // capacity bytes: the path's code page 932 bytes, so that names that code
@@ -19,21 +23,26 @@ enum { NAME_KEY_SIZE = 4 * MAX_PATH + 1 };   // a key of a path of up to MAX_PAT
 // set): it sorts after every character code page 932 can spell, and such
 // characters among themselves by code point. A path too long for key is cut.
 void NameKey(const WCHAR *path, char *key, size_t capacity);
-// CompareNoCase of the two paths' keys.
-int ComparePathNames(const WCHAR *a, const WCHAR *b);
 
 // Orders the library's paths by their keys; fewer than two stay as they are.
-void SortLibrary();
+void SortLibrary(SaverState *state);
 
 // The shuffle's generator: s = s * 214013 + 2531011 (mod 2^32), yielding
-// bits 16 to 30 of s, 0 to 32767.
-void SeedGenerator(unsigned seed);
-int NextRandom();
+// bits 16 to 30 of s, 0 to 32767. Seeded by setting state; each shuffle has its own.
+struct RandomGenerator {
+    unsigned state;
+};
+int NextRandom(RandomGenerator *generator);
 
 // Permutes the library, seeded from the clock: the partner of each entry is
 // drawn from the whole library.
-void ShuffleLibrary();
+void ShuffleLibrary(SaverState *state);
 // ShuffleLibrary with the seed given, for a repeatable order.
-void ShuffleLibraryFrom(unsigned seed);
+void ShuffleLibraryFrom(SaverState *state, unsigned seed);
+
+// The order the settings ask for, as the saver window orders its library
+// (StartShow): ShuffleLibrary when displayOrder is 1, SortLibrary for any
+// other value.
+void OrderLibrary(SaverState *state);
 
 #endif

@@ -39,6 +39,7 @@
 #define IDS_SETTINGS_TITLE      260     // the settings dialog's message boxes
 #define IDS_SAVE_FAILED         261     // followed by the file's path
 #define IDS_UNREADABLE          262     // followed by the file's path
+#define IDS_FOLDER_TOO_LONG     263     // a typed text folder longer than the setting holds
 #define IDS_STAFF_ROLL_FIRST    300     // + row: the staff roll's rows that are words
 
 // About box (IDD_ABOUT)

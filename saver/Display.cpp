@@ -1,6 +1,7 @@
 // The display: the record's window and font as the text is drawn in them.
 #include "saver/Display.h"
 #include "saver/SlotText.h"
+#include "platform/Scoped.h"
 
 #include <stdlib.h>
 
@@ -26,18 +27,17 @@ RECT DisplayAreaWithin(RECT clientOnScreen, RECT primaryMonitor)
     return area;
 }
 
-RECT DisplayArea()
+RECT DisplayArea(const SaverState *state)
 {
-    const SaverState *state = GetSaverState();
     RECT client = { 0, 0, 0, 0 };
     GetClientRect(state->window, &client);
     MapWindowPoints(state->window, NULL, (POINT *)&client, 2);
     return DisplayAreaWithin(client, state->primaryMonitor);
 }
 
-SIZE DisplaySize()
+SIZE DisplaySize(const SaverState *state)
 {
-    RECT area = DisplayArea();
+    RECT area = DisplayArea(state);
     SIZE size = { area.right - area.left, area.bottom - area.top };
     return size;
 }
@@ -72,26 +72,24 @@ LOGFONTW SaneDisplayFont(const LOGFONTW &font, int defaultHeight, SIZE screen)
     return sane;
 }
 
-LOGFONTW DisplayFont()
+LOGFONTW DisplayFont(const SaverState *state)
 {
-    const SaverState *state = GetSaverState();
     return SaneDisplayFont(state->logFont, DefaultFontHeight(state->window), VirtualScreen());
 }
 
-HFONT CreateDisplayFont()
+HFONT CreateDisplayFont(const SaverState *state)
 {
-    LOGFONTW sane = DisplayFont();
+    LOGFONTW sane = DisplayFont(state);
     return CreateFontIndirectW(&sane);
 }
 
-COLORREF DisplayColour()
+COLORREF DisplayColour(const SaverState *state)
 {
-    return GetSaverState()->chooseFont.rgbColors & 0x00FFFFFF;
+    return state->chooseFont.rgbColors & 0x00FFFFFF;
 }
 
-int LinePitch()
+int LinePitch(const SaverState *state)
 {
-    const SaverState *state = GetSaverState();
     long long margin = state->verticalMargin;
     int screenHeight = VirtualScreen().cy;
     if (margin > screenHeight)
@@ -102,17 +100,16 @@ int LinePitch()
     return (int)pitch;
 }
 
-int MeasureText(const char *text, int *width)
+int MeasureText(SaverState *state, const char *text, int *width)
 {
-    SaverState *state = GetSaverState();
-    HFONT font = CreateDisplayFont();
-    HGDIOBJ previous = SelectObject(state->memoryDC, font);
-    SIZE extent = MeasureSlotText(state->memoryDC, text, TEXT_CP932);
-    SelectObject(state->memoryDC, previous);
-    DeleteObject(font);
-
+    SIZE extent;
+    {
+        ScopedGdiObject<HFONT> font(CreateDisplayFont(state));
+        ScopedSelect selected(state->memoryDC, font.Get());
+        extent = MeasureSlotText(state->memoryDC, text, TEXT_CP932);
+    }
     if (width)
         *width = extent.cx + MEASURE_PADDING;
     state->textHeight = extent.cy;
-    return DisplaySize().cy / LinePitch() + EXTRA_SLOTS;
+    return DisplaySize(state).cy / LinePitch(state) + EXTRA_SLOTS;
 }

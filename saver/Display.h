@@ -13,8 +13,8 @@
 // screen coordinates.
 RECT DisplayAreaWithin(RECT clientOnScreen, RECT primaryMonitor);
 // The same for the record's window and the primary monitor read at InitSaver.
-RECT DisplayArea();
-SIZE DisplaySize();
+RECT DisplayArea(const SaverState *state);
+SIZE DisplaySize(const SaverState *state);
 
 // The display font and colour as drawn, made sane from what the record holds
 // (hand-edited, any value of its type); the record is not changed:
@@ -25,9 +25,9 @@ SIZE DisplaySize();
 //     (3600 tenths of a degree), as GDI means them;
 //   - only the low 24 bits of the colour are a colour: a high byte would make
 //     it a palette index, which draws nothing on a screen without a palette.
-LOGFONTW DisplayFont();
-HFONT CreateDisplayFont();
-COLORREF DisplayColour();
+LOGFONTW DisplayFont(const SaverState *state);
+HFONT CreateDisplayFont(const SaverState *state);
+COLORREF DisplayColour(const SaverState *state);
 LOGFONTW SaneDisplayFont(const LOGFONTW &font, int defaultHeight, SIZE screen);
 
 // The line pitch, textHeight + verticalMargin, as drawn. The settings store
@@ -35,13 +35,13 @@ LOGFONTW SaneDisplayFont(const LOGFONTW &font, int defaultHeight, SIZE screen);
 // is made safe: a pitch below 1 becomes the text height alone (the margin
 // taken as 0), and 1 when even that is below 1; a margin taller than the
 // virtual screen, which no line could ever rise through, is the screen's height.
-int LinePitch();
+int LinePitch(const SaverState *state);
 
 // The primary monitor's rectangle in screen coordinates; empty when it cannot be read.
 RECT PrimaryMonitor();
 
 // Measures text (code page 932) in the display font on memoryDC: *width gets cx + 16, textHeight gets cy.
 // Returns the slot count for the current client height.
-int MeasureText(const char *text, int *width);
+int MeasureText(SaverState *state, const char *text, int *width);
 
 #endif

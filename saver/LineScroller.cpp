@@ -13,9 +13,9 @@
 #include "saver/LineBreak.h"
 #include "saver/RingSurface.h"
 #include "saver/SlotText.h"
-#include "saver/SaverWindow.h"
 #include "saver/SyntaxColour.h"
 #include "text/TextFile.h"
+#include "platform/Allocate.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -26,34 +26,18 @@ enum { DRAIN_EXTRA = 5 };
 
 static const char READ_ERROR_TEXT[] = "読み出しエラー";
 
-// Steps per timer tick and the sleep before them, by scrollSpeed.
-struct Pace {
-    int scrollSpeed;
-    int steps;
-    DWORD sleepMilliseconds;
-};
-static const Pace PACES[] = {
-    { 10, 3, 0 },
-    { 50, 2, 0 },
-    { 100, 1, 0 },
-    { 150, 1, 50 },
-};
-// Any other speed, 200 among them and hand-edited values such as 75.
-static const Pace SLOWEST_PACE = { 200, 1, 100 };
-
-// The buffers are made once per process and then serve every file. A ring
-// that lost its buffers to FreeSaver (the record made again in the same
-// process) gets new ones rather than null slots.
+// The buffers are made by the first file a run opens and then serve every
+// file of the run: SizeLineRing leaves every slot without one, and the ring
+// only ever turns them.
 static void EnsureLineBuffers(SaverState *state)
 {
-    if (!lineBuffersPending && state->lineSlots[state->slotCount - 1])
+    if (state->lineSlots[state->slotCount - 1])
         return;
     for (int i = 0; i < state->slotCount; ++i) {
         if (!state->lineSlots[i])
-            state->lineSlots[i] = (char *)malloc(LINE_BUFFER_SIZE);
+            state->lineSlots[i] = (char *)AllocateOrExit(LINE_BUFFER_SIZE);
         state->lineSlots[i][0] = '\0';
     }
-    lineBuffersPending = 0;
 }
 
 static int ReadLinePiece(SaverState *state, char *line)
@@ -130,9 +114,10 @@ static int EnterNextRow(SaverState *state, int *indent, const unsigned char **cl
     return entered;
 }
 
-int OpenCurrentFile()
+int OpenCurrentFile(SaverState *state)
 {
-    SaverState *state = GetSaverState();
+    // Counted as not opened until its first line is read.
+    ++state->unopenedRun;
     if (state->currentFile) {
         fclose(state->currentFile);
         state->currentFile = NULL;
@@ -157,6 +142,8 @@ int OpenCurrentFile()
     const unsigned char *classes;
     int read = EnterNextRow(state, &indent, &classes);
     DrawLastSlot(state, indent, classes);
+    if (read)
+        state->unopenedRun = 0;
     return read;
 }
 
@@ -184,14 +171,16 @@ static void Advance(SaverState *state, int pitch)
         }
         break;
     case Draining:
-        ++drainCount;
-        if (drainCount <= state->slotCount + DRAIN_EXTRA) {
+        ++state->drainCount;
+        if (state->drainCount <= state->slotCount + DRAIN_EXTRA) {
             last[0] = '\0';
         } else {
             // The ring is blank by now; the next file's first line takes this slot.
             state->fileState = NeedFile;
-            drainCount = 0;
+            state->drainCount = 0;
         }
+        break;
+    case NeedFile:   // Step opens the next file before it advances
         break;
     }
     DrawLastSlot(state, indent, classes);
@@ -204,7 +193,7 @@ static bool Step(SaverState *state, RingFrame *frame)
     if (state->fileState == NeedFile) {
         state->fileIndex = state->fileIndex + 1 >= state->fileCount ? 0 : state->fileIndex + 1;
         // An entry that cannot be opened or is empty costs one step and no frame.
-        if (!OpenCurrentFile())
+        if (!OpenCurrentFile(state))
             return false;
         state->fileState = Reading;
     }
@@ -215,9 +204,8 @@ static bool Step(SaverState *state, RingFrame *frame)
 
 // A tick shows the frame of its last step that took one. Steps after it can
 // only be entries that failed to open, which change nothing on screen.
-static void RunTick(int steps)
+static void RunTick(SaverState *state, int steps)
 {
-    SaverState *state = GetSaverState();
     if (state->fileCount <= 0 || !state->lineSlots || state->slotCount < 1)
         return;
     RingFrame frame = { FRAME_FROM_BANDS, 0 };
@@ -228,22 +216,14 @@ static void RunTick(int steps)
         ShowFrame(state, frame);
 }
 
-void ScrollStep()
+void ScrollStep(SaverState *state)
 {
-    RunTick(1);
+    RunTick(state, 1);
 }
 
-void PacedStep()
+UINT ScrollerTick(SaverState *state)
 {
-    int speed = GetSaverState()->scrollSpeed;
-    const Pace *pace = &SLOWEST_PACE;
-    for (size_t i = 0; i < sizeof PACES / sizeof PACES[0]; ++i) {
-        if (PACES[i].scrollSpeed == speed)
-            pace = &PACES[i];
-    }
-    // The sleep blocks the window's thread; the system posts at most one
-    // WM_TIMER at a time, so a slow tick lowers the frame rate, no more.
-    if (pace->sleepMilliseconds)
-        Sleep(pace->sleepMilliseconds);
-    RunTick(pace->steps);
+    const ScrollSpeed &speed = ScrollSpeedOf(state->scrollSpeed);
+    RunTick(state, speed.steps);
+    return speed.wait ? (UINT)speed.wait : (UINT)state->timerInterval;
 }

@@ -4,8 +4,15 @@
 
 #include "saver/SaverState.h"
 
-int OpenCurrentFile();
-void ScrollStep();
-void PacedStep();
+// Opens library entry fileIndex and reads its first line into the last slot;
+// whether a line was read. The first file opened makes the ring's buffers
+// and its drawing.
+int OpenCurrentFile(SaverState *state);
+// One step, its frame shown.
+void ScrollStep(SaverState *state);
+// One timer tick at the record's scrollSpeed (SCROLL_SPEEDS): its steps, the
+// frame of the last shown; returns the milliseconds until the next tick,
+// which the caller waits for (the scroller never waits itself).
+UINT ScrollerTick(SaverState *state);
 
 #endif

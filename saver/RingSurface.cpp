@@ -6,6 +6,8 @@
 #include "saver/SlotText.h"
 #include "saver/Palette.h"
 #include "saver/SyntaxColour.h"
+#include "platform/Allocate.h"
+#include "platform/Scoped.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -28,7 +30,7 @@ struct Band {
 
 struct RingSurface {
     LinePlacement placement;
-    int wholeForRun;        // WHOLE_TURNED_FONT or WHOLE_NO_BANDS, else FRAME_FROM_BANDS
+    FrameSourceKind wholeForRun;   // WHOLE_TURNED_FONT or WHOLE_NO_BANDS, else FRAME_FROM_BANDS
     HFONT font;             // the display font, made once for the run
     COLORREF colour;
     COLORREF palette[TOKEN_CLASS_COUNT];   // under the syntax colours, derived from colour
@@ -69,10 +71,8 @@ int CentredX(int clientWidth, int measuredWidth)
 // DrawSlotText decodes it, and MeasureText's padding.
 static int MeasuredWidth(SaverState *state, const char *text)
 {
-    HDC dc = state->memoryDC;
-    HGDIOBJ previous = SelectObject(dc, state->ring->font);
-    SIZE extent = MeasureSlotText(dc, text, state->fileDecoder.encoding);
-    SelectObject(dc, previous);
+    ScopedSelect font(state->memoryDC, state->ring->font);
+    SIZE extent = MeasureSlotText(state->memoryDC, text, state->fileDecoder.encoding);
     return extent.cx + MEASURE_PADDING;
 }
 
@@ -91,8 +91,8 @@ void SizeLineRing(SaverState *state)
     FreeRing(state);
     FreeStringArray(state->lineSlots, state->slotCount);
     int width = 0;
-    state->slotCount = MeasureText(MEASURE_SAMPLE, &width);
-    state->lineSlots = (char **)calloc((size_t)state->slotCount, sizeof(char *));
+    state->slotCount = MeasureText(state, MEASURE_SAMPLE, &width);
+    state->lineSlots = (char **)AllocateZeroedOrExit((size_t)state->slotCount, sizeof(char *));
 }
 
 static void ShownEverywhere(RingSurface *ring)
@@ -151,14 +151,15 @@ static bool MakeBands(SaverState *state)
     scratchInfo.bmiHeader.biBitCount = 32;
     scratchInfo.bmiHeader.biCompression = BI_RGB;
 
-    HDC windowDC = GetDC(state->window);
-    ring->bandsBitmap = CreateCompatibleBitmap(windowDC, width, (int)(2 * ringRows));
-    ring->bandsDC = CreateCompatibleDC(windowDC);
-    void *pixels = NULL;
-    ring->scratchBitmap = CreateDIBSection(windowDC, &scratchInfo, DIB_RGB_COLORS, &pixels, NULL, 0);
-    ring->scratchPixels = (DWORD *)pixels;
-    ring->scratchDC = CreateCompatibleDC(windowDC);
-    ReleaseDC(state->window, windowDC);
+    {
+        ScopedWindowDC windowDC(state->window);
+        ring->bandsBitmap = CreateCompatibleBitmap(windowDC.Get(), width, (int)(2 * ringRows));
+        ring->bandsDC = CreateCompatibleDC(windowDC.Get());
+        void *pixels = NULL;
+        ring->scratchBitmap = CreateDIBSection(windowDC.Get(), &scratchInfo, DIB_RGB_COLORS, &pixels, NULL, 0);
+        ring->scratchPixels = (DWORD *)pixels;
+        ring->scratchDC = CreateCompatibleDC(windowDC.Get());
+    }
     ring->shown = (Span *)malloc((size_t)height * sizeof(Span));
     ring->copyRegion = (RGNDATA *)malloc(sizeof(RGNDATAHEADER) + (size_t)height * sizeof(RECT));
     if (!ring->bandsBitmap || !ring->bandsDC || !ring->scratchBitmap || !ring->scratchPixels ||
@@ -220,7 +221,7 @@ static Span InkColumns(const RingSurface *ring, int firstRow, int endRow)
 // A slot's text at (x, y) as its band holds it: in its classes' colours, or
 // in dc's text colour.
 static void DrawBandText(const RingSurface *ring, const Band *line, HDC dc, int x, int y, const char *text,
-                         int encoding)
+                         TextEncoding encoding)
 {
     if (!line->coloured) {
         DrawSlotText(dc, x, y, text, encoding);
@@ -239,9 +240,7 @@ static void KeepClasses(Band *line, const char *text, const unsigned char *class
     if (!classes || !text[0])
         return;
     if (!line->classes)
-        line->classes = (unsigned char *)malloc(LINE_BUFFER_SIZE);
-    if (!line->classes)
-        return;
+        line->classes = (unsigned char *)AllocateOrExit(LINE_BUFFER_SIZE);
     const char *end = (const char *)memchr(text, '\0', LINE_BUFFER_SIZE);
     memcpy(line->classes, classes, end ? (size_t)(end - text) : (size_t)LINE_BUFFER_SIZE);
     line->coloured = true;
@@ -285,18 +284,18 @@ static void DrawBand(SaverState *state, int band, const char *text, int indent, 
 void StartRing(SaverState *state, LinePlacement placement)
 {
     FreeRing(state);
-    RingSurface *ring = (RingSurface *)calloc(1, sizeof *ring);
+    RingSurface *ring = (RingSurface *)AllocateZeroedOrExit(1, sizeof *ring);
     state->ring = ring;
-    LOGFONTW font = DisplayFont();
+    LOGFONTW font = DisplayFont(state);
     ring->placement = placement;
     ring->font = CreateFontIndirectW(&font);
-    ring->colour = DisplayColour();
+    ring->colour = DisplayColour(state);
     if (state->effect == EFFECT_SYNTAX_COLOURS)
         MakePalette(ring->colour, ring->palette);
-    ring->pitch = LinePitch();
+    ring->pitch = LinePitch(state);
     ring->slots = state->slotCount;
-    ring->area = DisplayArea();
-    ring->bands = (Band *)calloc((size_t)ring->slots, sizeof(Band));
+    ring->area = DisplayArea(state);
+    ring->bands = (Band *)AllocateZeroedOrExit((size_t)ring->slots, sizeof(Band));
     ring->wholeForRun = FRAME_FROM_BANDS;
     if (font.lfEscapement % 3600 != 0)
         ring->wholeForRun = WHOLE_TURNED_FONT;
@@ -342,7 +341,7 @@ HFONT RingFont(const SaverState *state)
     return state->ring->font;
 }
 
-int FrameSource(const SaverState *state)
+FrameSourceKind FrameSource(const SaverState *state)
 {
     const RingSurface *ring = state->ring;
     if (ring->wholeForRun != FRAME_FROM_BANDS)
@@ -352,11 +351,9 @@ int FrameSource(const SaverState *state)
 
 static void ClearSurface(HDC dc, RECT part)
 {
-    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
-    HGDIOBJ previous = SelectObject(dc, black);
+    ScopedGdiObject<HBRUSH> black(CreateSolidBrush(RGB(0, 0, 0)));
+    ScopedSelect brush(dc, black.Get());
     Rectangle(dc, part.left, part.top, part.right, part.bottom);   // the default pen is black too
-    SelectObject(dc, previous);
-    DeleteObject(black);
 }
 
 // Cleared black, every slot where its band has it, one pitch apart, risen by the offset.
@@ -366,7 +363,7 @@ static void DrawWholeRing(SaverState *state)
     RECT all = { 0, 0, AreaWidth(ring), AreaHeight(ring) };
     ClearSurface(state->memoryDC, all);
     SetBkMode(state->memoryDC, TRANSPARENT);
-    HGDIOBJ previousFont = SelectObject(state->memoryDC, ring->font);
+    ScopedSelect font(state->memoryDC, ring->font);
     SetTextColor(state->memoryDC, ring->colour);
     for (int i = 0; i < ring->slots; ++i) {
         const char *text = state->lineSlots[i];
@@ -375,7 +372,6 @@ static void DrawWholeRing(SaverState *state)
             DrawBandText(ring, line, state->memoryDC, line->x, i * ring->pitch - state->scrollOffset, text,
                          state->fileDecoder.encoding);
     }
-    SelectObject(state->memoryDC, previousFont);
 }
 
 RingFrame TakeFrame(SaverState *state)
@@ -447,31 +443,28 @@ static void CopyFromBands(RingSurface *ring, HDC windowDC, int top)
     region->rdh.nCount = count;
     region->rdh.nRgnSize = count * sizeof(RECT);
     region->rdh.rcBound = bound;
-    HRGN clip = ExtCreateRegion(NULL, sizeof(RGNDATAHEADER) + count * sizeof(RECT), region);
+    ScopedGdiObject<HRGN> clip(ExtCreateRegion(NULL, sizeof(RGNDATAHEADER) + count * sizeof(RECT), region));
     // Without the region the copy is still right, only wider.
-    if (clip)
-        SelectClipRgn(windowDC, clip);
+    if (clip.Get())
+        SelectClipRgn(windowDC, clip.Get());
     BitBlt(windowDC, bound.left, bound.top, bound.right - bound.left, bound.bottom - bound.top, ring->bandsDC,
            bound.left - ring->area.left, top + bound.top - ring->area.top, SRCCOPY);
-    if (clip) {
+    if (clip.Get())
         SelectClipRgn(windowDC, NULL);
-        DeleteObject(clip);
-    }
 }
 
 void ShowFrame(SaverState *state, RingFrame frame)
 {
     RingSurface *ring = state->ring;
-    HDC windowDC = GetDC(state->window);
+    ScopedWindowDC windowDC(state->window);
     if (frame.source == FRAME_FROM_BANDS) {
-        CopyFromBands(ring, windowDC, frame.top);
+        CopyFromBands(ring, windowDC.Get(), frame.top);
     } else {
-        BitBlt(windowDC, ring->area.left, ring->area.top, AreaWidth(ring), AreaHeight(ring), state->memoryDC,
+        BitBlt(windowDC.Get(), ring->area.left, ring->area.top, AreaWidth(ring), AreaHeight(ring), state->memoryDC,
                0, 0, SRCCOPY);
         // A frame drawn whole may have put ink anywhere.
         ShownEverywhere(ring);
     }
-    ReleaseDC(state->window, windowDC);
 }
 
 void FreeRing(SaverState *state)

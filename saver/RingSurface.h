@@ -51,7 +51,7 @@ enum FrameSourceKind {
 
 // A frame taken at one scroll offset, shown when its tick is over.
 struct RingFrame {
-    int source;   // FrameSourceKind
+    FrameSourceKind source;
     int top;      // from the bands: the row of the bands surface at the top of the display area
 };
 
@@ -92,7 +92,7 @@ int RowWidth(const SaverState *state);
 HFONT RingFont(const SaverState *state);
 
 // How a frame taken now is made: FRAME_FROM_BANDS, or why it is drawn whole.
-int FrameSource(const SaverState *state);
+FrameSourceKind FrameSource(const SaverState *state);
 
 // The frame at the current scroll offset. From the bands it is only noted;
 // drawn whole, it is drawn into memoryDC now, before the ring moves on.

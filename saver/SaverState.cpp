@@ -1,5 +1,7 @@
 #include "saver/SaverState.h"
 
+#include "platform/Scoped.h"
+
 #include <string.h>
 
 static SaverState theSaverState;
@@ -16,14 +18,30 @@ void StartSaverState(SaverState *state, HWND window)
     state->instance = (HINSTANCE)GetWindowLongPtrA(window, GWLP_HINSTANCE);
 }
 
+const ScrollSpeed SCROLL_SPEEDS[SCROLL_SPEED_COUNT] = {
+    /* 0 */ { 200, 1, 100 },
+    /* 1 */ { 150, 1, 50 },
+    /* 2 */ { 100, 1, 0 },
+    /* 3 */ { 50, 2, 0 },
+    /* 4 */ { 10, 3, 0 },
+};
+
+const ScrollSpeed &ScrollSpeedOf(int value)
+{
+    for (int i = 0; i < SCROLL_SPEED_COUNT; ++i) {
+        if (SCROLL_SPEEDS[i].value == value)
+            return SCROLL_SPEEDS[i];
+    }
+    return SCROLL_SPEEDS[0];
+}
+
 static const WCHAR FONT_FACE_NAME[] = L"ＭＳ ゴシック";
 
 // The height, in pixels and negative, of a 32-point font on window's display.
 int DefaultFontHeight(HWND window)
 {
-    HDC dc = GetDC(window);
-    int pixelsPerInch = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(window, dc);
+    ScopedWindowDC dc(window);
+    int pixelsPerInch = GetDeviceCaps(dc.Get(), LOGPIXELSY);
     return -MulDiv(FONT_POINT_SIZE, pixelsPerInch, 72);
 }
 
@@ -37,9 +55,8 @@ void SetUpChooseFont(SaverState *state, COLORREF colour)
     state->chooseFont.nFontType = SCREEN_FONTTYPE;
 }
 
-void ApplyDefaultFont()
+void ApplyDefaultFont(SaverState *state)
 {
-    SaverState *state = GetSaverState();
     LOGFONTW *font = &state->logFont;
     font->lfHeight = DefaultFontHeight(state->window);
     font->lfWidth = 0;

@@ -19,8 +19,29 @@ enum {
 
 struct LibraryScan;   // library/FolderScan.h
 
-// fileState
-enum { NeedFile = 0, Reading = 1, Draining = 2 };
+// Where the scroller is in the library: a file to open, one being read, or
+// the blank lines that clear the window after one.
+enum FileState { NeedFile = 0, Reading = 1, Draining = 2 };
+
+// displayOrder: the library by name or shuffled.
+enum DisplayOrder { ORDER_BY_NAME = 0, ORDER_RANDOM = 1, ORDER_COUNT };
+
+// The scroll speeds, slow to fast as the settings dialog lists them: the
+// value stored in scrollSpeed, the steps the scroller takes per timer tick and
+// the milliseconds from one tick to the next (0: the run's timer period).
+struct ScrollSpeed {
+    int value;
+    int steps;
+    DWORD wait;
+};
+enum { SCROLL_SPEED_COUNT = 5 };
+extern const ScrollSpeed SCROLL_SPEEDS[SCROLL_SPEED_COUNT];
+// The row of value; any other value (a hand-edited 75) paces as the slowest, row 0.
+const ScrollSpeed &ScrollSpeedOf(int value);
+
+// maxSearchFiles as the dialog offers it: FILE_CAP_STEP to FILE_CAP_COUNT
+// times that, in steps of FILE_CAP_STEP.
+enum { FILE_CAP_STEP = 100, FILE_CAP_COUNT = 10 };
 
 struct RingSurface;   // saver/RingSurface.h: the line ring as drawn
 struct LineRows;      // saver/LineBreak.h: a line on its way into the ring as rows
@@ -32,7 +53,7 @@ struct SaverState {
     char **lineSlots;              // the line ring: slotCount pointers to LINE_BUFFER_SIZE buffers
     int slotCount;
     int scrollOffset;
-    int fileState;
+    FileState fileState;
     int tabLength;
     int verticalMargin;
     int textHeight;
@@ -46,7 +67,6 @@ struct SaverState {
     HINSTANCE instance;
     HDC memoryDC;
     HBITMAP surfaceBitmap;
-    unsigned char *surfacePixels;
     int scrollSpeed;
     int timerInterval;
     int poseSeconds;
@@ -66,6 +86,15 @@ struct SaverState {
     RingSurface *ring;             // made by the first file opened or the staff roll; NULL before
     LibraryScan *libraryScan;      // the library walk under way, or NULL
     TextDecoder fileDecoder;       // how currentFile is read; set anew by every file opened
+    int drainCount;                // blank lines appended while Draining
+    int staffRollNext;             // the staff roll's next row to append; 1 when the roll starts
+    int staffRollRounds;           // times the roll has come back to its title; 0 when it starts
+    int unopenedRun;               // library entries in a row that did not open or were empty
+    BOOL libraryResting;           // the staff roll stands in for a library none of whose entries opened
+    LOGFONTW restingFont;          // while it rests: the scroller's font, colour and margin
+    COLORREF restingColour;
+    int restingMargin;
+    UINT frameDelay;               // what the frame timer is armed with, in milliseconds
     LineRows *lineRows;            // the rows of the line now entering the ring; made by the first file opened
     SyntaxColouring *syntaxColouring;   // made by the first file opened under the syntax colours; NULL before
 };
@@ -108,7 +137,7 @@ int DefaultFontHeight(HWND window);
 // The built-in display font into the record: italic "ＭＳ ゴシック" at 32
 // points, green, margin 8. What the settings give when they name no face, and
 // what the staff roll shows.
-void ApplyDefaultFont();
+void ApplyDefaultFont(SaverState *state);
 // chooseFont set up for the record's logFont and window, with colour as the
 // text colour.
 void SetUpChooseFont(SaverState *state, COLORREF colour);

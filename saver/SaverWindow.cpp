@@ -10,18 +10,17 @@
 #include "saver/StaffRoll.h"
 #include "saver/SyntaxColour.h"
 #include "settings/SettingsStore.h"
+#include "platform/Allocate.h"
+#include "platform/Scoped.h"
 
 #include <stdlib.h>
 #include <string.h>
 
-int lineBuffersPending = 1;
-int drainCount = 0;
-
-// The surface starts black: it is initialised from zeroed 24-bit pixels, which
-// the record keeps until FreeSaver.
+// The surface starts black: it is made from zeroed 24-bit pixels, freed once
+// the bitmap holds them.
 static void CreateSurface(SaverState *state)
 {
-    SIZE display = DisplaySize();
+    SIZE display = DisplaySize(state);
     int width = display.cx;
     int height = display.cy;
 
@@ -35,31 +34,30 @@ static void CreateSurface(SaverState *state)
     header.biCompression = BI_RGB;
 
     size_t rowBytes = ((size_t)width * 3 + 3) / 4 * 4;
-    state->surfacePixels = (unsigned char *)calloc(rowBytes * (size_t)height, 1);
-
-    HDC windowDC = GetDC(state->window);
-    state->surfaceBitmap = CreateDIBitmap(windowDC, &header, CBM_INIT, state->surfacePixels,
-                                          (const BITMAPINFO *)&header, DIB_RGB_COLORS);
-    state->memoryDC = CreateCompatibleDC(windowDC);
+    void *black = AllocateZeroedOrExit(rowBytes * (size_t)height, 1);
+    {
+        ScopedWindowDC windowDC(state->window);
+        state->surfaceBitmap = CreateDIBitmap(windowDC.Get(), &header, CBM_INIT, black,
+                                              (const BITMAPINFO *)&header, DIB_RGB_COLORS);
+        state->memoryDC = CreateCompatibleDC(windowDC.Get());
+    }
+    free(black);
     // Stays selected for the record's life; deleting memoryDC in FreeSaver lets it go.
     SelectObject(state->memoryDC, state->surfaceBitmap);
-    ReleaseDC(state->window, windowDC);
 }
 
-void InitSaver(HWND window)
+void InitSaver(SaverState *state, HWND window)
 {
-    SaverState *state = GetSaverState();
     StartSaverState(state, window);
     state->primaryMonitor = PrimaryMonitor();
     CreateSurface(state);
-    LoadSettings();
+    LoadSettings(state);
     // The buffers come with the first file opened (or the staff roll).
     SizeLineRing(state);
 }
 
-void FreeSaver()
+void FreeSaver(SaverState *state)
 {
-    SaverState *state = GetSaverState();
     FreeStringArray(state->fileList, state->fileCount);
     state->fileList = NULL;
     FreeRing(state);
@@ -72,8 +70,6 @@ void FreeSaver()
         fclose(state->currentFile);
         state->currentFile = NULL;
     }
-    free(state->surfacePixels);
-    state->surfacePixels = NULL;
     if (state->memoryDC) {
         DeleteDC(state->memoryDC);
         state->memoryDC = NULL;
@@ -89,67 +85,113 @@ void FreeSaver()
 static void StartShow(SaverState *state)
 {
     if (state->fileCount <= 0) {
-        StaffRollStart();
+        StaffRollStart(state);
         return;
     }
-    if (state->displayOrder == 1)
-        ShuffleLibrary();
-    else
-        SortLibrary();
+    OrderLibrary(state);
     // On failure fileState stays NeedFile and the first step moves on to entry 1.
-    if (OpenCurrentFile())
+    if (OpenCurrentFile(state))
         state->fileState = Reading;
+}
+
+// A library none of whose entries opens in a whole round (its files deleted
+// while the saver runs, names that list but do not open) shows the staff roll
+// instead of a black screen. Each time the roll has come back to its title the
+// library is tried again, in the user's font, so that files that come back
+// are shown; the roll's own font is the built-in one, and this run's only.
+static void RestLibrary(SaverState *state)
+{
+    state->restingFont = state->logFont;
+    state->restingColour = state->chooseFont.rgbColors;
+    state->restingMargin = state->verticalMargin;
+    state->libraryResting = TRUE;
+    StaffRollStart(state);
+}
+
+static void WakeLibrary(SaverState *state)
+{
+    state->logFont = state->restingFont;
+    SetUpChooseFont(state, state->restingColour);
+    state->verticalMargin = state->restingMargin;
+    state->libraryResting = FALSE;
+    state->unopenedRun = 0;
+    state->scrollOffset = 0;
+    state->fileState = NeedFile;
+    // The scroller's ring comes with the next file that opens.
+    SizeLineRing(state);
+}
+
+static UINT ShowTick(SaverState *state)
+{
+    if (state->fileCount <= 0 || state->libraryResting) {
+        UINT delay = StaffRollTick(state);
+        if (state->libraryResting && state->staffRollRounds > 0)
+            WakeLibrary(state);
+        return delay;
+    }
+    UINT delay = ScrollerTick(state);
+    if (state->unopenedRun >= state->fileCount)
+        RestLibrary(state);
+    return delay;
+}
+
+// The timer is armed anew only when the wait changes, so that a steady pace
+// is a periodic timer, each wait counted from the start of the tick before.
+static void ArmFrameTimer(SaverState *state, UINT delay)
+{
+    if (delay == state->frameDelay)
+        return;
+    SetTimer(state->window, FRAME_TIMER_ID, delay, NULL);
+    state->frameDelay = delay;
 }
 
 // The library is walked on a worker thread, so the window is shown and answers
 // input at once however large the tree; until the walk ends, ticks leave the
 // window as the class paints it, black.
-static void OnCreate(HWND window)
+static void OnCreate(SaverState *state, HWND window)
 {
-    InitSaver(window);
-    SaverState *state = GetSaverState();
-    state->libraryScan = StartLibraryScan();
+    InitSaver(state, window);
+    state->libraryScan = StartLibraryScan(state);
     if (!state->libraryScan)
         StartShow(state);
-    SetTimer(window, FRAME_TIMER_ID, (UINT)state->timerInterval, NULL);
+    ArmFrameTimer(state, (UINT)state->timerInterval);
 }
 
-static void OnTimer()
+// A tick draws and answers at once: the show says how long to wait before
+// the next, and the window's thread waits in its message loop, where input
+// is answered, never inside a tick.
+static void OnTimer(SaverState *state)
 {
-    SaverState *state = GetSaverState();
     if (state->libraryScan) {
         if (!LibraryScanDone(state->libraryScan))
             return;
-        FinishLibraryScan(state->libraryScan);
+        FinishLibraryScan(state, state->libraryScan);
         state->libraryScan = NULL;
         StartShow(state);
         return;
     }
-    if (state->fileCount <= 0)
-        StaffRollStep();
-    else
-        PacedStep();
+    ArmFrameTimer(state, ShowTick(state));
 }
 
 // A walk still under way is stopped before the record goes, so that the
 // thread is gone and its paths freed when the process ends.
-static void OnDestroy(HWND window)
+static void OnDestroy(SaverState *state, HWND window)
 {
-    SaverState *state = GetSaverState();
     if (state->libraryScan) {
         CancelLibraryScan(state->libraryScan);
         state->libraryScan = NULL;
     }
-    FreeSaver();
+    FreeSaver(state);
     KillTimer(window, FRAME_TIMER_ID);
 }
 
 LRESULT CALLBACK ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    SaverState *state = GetSaverState();
     switch (message) {
-    case WM_CREATE:  OnCreate(window); break;
-    case WM_TIMER:   OnTimer(); break;   // whatever the timer's id
-    case WM_DESTROY: OnDestroy(window); break;
+    case WM_CREATE:  OnCreate(state, window); break;
+    case WM_TIMER:   OnTimer(state); break;   // whatever the timer's id
+    case WM_DESTROY: OnDestroy(state, window); break;
     }
     return DefScreenSaverProc(window, message, wParam, lParam);
 }

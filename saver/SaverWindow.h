@@ -7,13 +7,11 @@
 
 #define FRAME_TIMER_ID 0x7FFF
 
-// Process-wide, outside the record: InitSaver leaves them alone.
-extern int lineBuffersPending;   // set at start; cleared when the line buffers are made
-extern int drainCount;           // blank lines appended while Draining
-
-void InitSaver(HWND window);
+// The record started for window (StartSaverState), its surface made, the
+// settings loaded and the ring sized for them, every slot without a buffer.
+void InitSaver(SaverState *state, HWND window);
 // Releases what InitSaver and the display made and nulls those handles, so a
 // second call does nothing; the settings fields keep their values.
-void FreeSaver();
+void FreeSaver(SaverState *state);
 
 #endif

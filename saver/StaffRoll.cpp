@@ -1,10 +1,11 @@
 // The staff roll: what an empty library shows. It draws through the
 // scroller's record and line ring, in the built-in font, every row centred,
 // its words in the user's language;
-// it moves two pixels a frame and keeps its own 50 ms pace.
+// it moves two pixels a frame at its own pace of a frame every 50 ms.
 #include "saver/StaffRoll.h"
 #include "saver/RingSurface.h"
 #include "text/TextEncoding.h"
+#include "platform/Allocate.h"
 #include "framework/UiLanguage.h"
 #include "resources/resource.h"
 #include "BuildSettings.h"
@@ -79,7 +80,7 @@ static const RollRow ROWS[STAFF_ROLL_ROWS] = {
 #undef FIXED
 #undef GAP
 
-void StaffRollRow(int row, char *text, int capacity)
+void StaffRollRow(HINSTANCE instance, int row, char *text, int capacity)
 {
     text[0] = '\0';
     if (row < 0 || row >= STAFF_ROLL_ROWS || capacity < 1)
@@ -87,8 +88,8 @@ void StaffRollRow(int row, char *text, int capacity)
     WCHAR wide[LINE_BUFFER_SIZE];
     wide[0] = L'\0';
     if (ROWS[row].words)
-        LoadUiString(GetSaverState()->instance, ROWS[row].words, wide, LINE_BUFFER_SIZE);
-    else if (ROWS[row].fixed[0] && !MultiByteToWideChar(932, 0, ROWS[row].fixed, -1, wide, LINE_BUFFER_SIZE))
+        LoadUiString(instance, ROWS[row].words, wide, LINE_BUFFER_SIZE);
+    else if (ROWS[row].fixed[0] && !MultiByteToWideChar(TEXT_CODE_PAGE, 0, ROWS[row].fixed, -1, wide, LINE_BUFFER_SIZE))
         wide[0] = L'\0';
     // Cut between characters when it does not fit.
     size_t length = wcslen(wide);
@@ -100,27 +101,26 @@ void StaffRollRow(int row, char *text, int capacity)
         text[0] = '\0';
 }
 
-int StaffRollNext = 1;
-
-static void CopyRow(char *slot, int row)
+static void CopyRow(const SaverState *state, char *slot, int row)
 {
-    StaffRollRow(row, slot, LINE_BUFFER_SIZE);
+    StaffRollRow(state->instance, row, slot, LINE_BUFFER_SIZE);
 }
 
-void StaffRollStart()
+void StaffRollStart(SaverState *state)
 {
-    SaverState *state = GetSaverState();
     // The roll is the program's own credits: the user's font, colour and
     // margin are overridden for this run only; nothing is saved.
-    ApplyDefaultFont();
+    ApplyDefaultFont(state);
     // The ring InitSaver sized for the user's font holds no buffers yet.
     SizeLineRing(state);
     // The rows are held as UTF-8, as the lines of a UTF-8 file are, and drawn
     // with the wide functions.
     state->fileDecoder.encoding = TEXT_UTF8;
     for (int i = 0; i < state->slotCount; ++i)
-        state->lineSlots[i] = (char *)calloc(LINE_BUFFER_SIZE, 1);
-    CopyRow(state->lineSlots[state->slotCount - 1], 0);
+        state->lineSlots[i] = (char *)AllocateZeroedOrExit(LINE_BUFFER_SIZE, 1);
+    CopyRow(state, state->lineSlots[state->slotCount - 1], 0);
+    state->staffRollNext = 1;
+    state->staffRollRounds = 0;
     StartRing(state, LINES_CENTRED);
 }
 
@@ -133,35 +133,25 @@ static void AdvanceRoll(SaverState *state, int pitch)
     } else {
         state->scrollOffset = 0;
         RotateLineRing(state);
-        int row = StaffRollNext < STAFF_ROLL_ROWS ? StaffRollNext : 0;
-        CopyRow(state->lineSlots[state->slotCount - 1], row);
-        StaffRollNext = row + 1;
+        int row = state->staffRollNext < STAFF_ROLL_ROWS ? state->staffRollNext : 0;
+        if (row == 0)
+            ++state->staffRollRounds;
+        CopyRow(state, state->lineSlots[state->slotCount - 1], row);
+        state->staffRollNext = row + 1;
         DrawLastSlot(state);
     }
     state->scrollOffset += 1;
 }
 
-void StaffRollFrame()
+void StaffRollFrame(SaverState *state)
 {
-    SaverState *state = GetSaverState();
     RingFrame frame = TakeFrame(state);
     AdvanceRoll(state, RingPitch(state));
     ShowFrame(state, frame);
 }
 
-void PaceFrame(const FrameClock &clock, void (*frame)())
+UINT StaffRollTick(SaverState *state)
 {
-    DWORD frameStart = clock.tickCount();
-    frame();
-    // Signed difference, so that the tick count wrapping round does no harm;
-    // a slow frame is not made up for.
-    int wait = (int)(frameStart + STAFF_ROLL_FRAME_MS - clock.tickCount());
-    if (wait > 0)
-        clock.sleep((DWORD)wait);
-}
-
-void StaffRollStep()
-{
-    const FrameClock system = { GetTickCount, Sleep };
-    PaceFrame(system, StaffRollFrame);
+    StaffRollFrame(state);
+    return STAFF_ROLL_FRAME_MS;
 }

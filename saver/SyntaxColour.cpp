@@ -1,4 +1,5 @@
 #include "saver/SyntaxColour.h"
+#include "platform/Allocate.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -12,9 +13,7 @@ void StartFileColouring(SaverState *state, const WCHAR *path)
         return;
     }
     if (!colouring)
-        colouring = state->syntaxColouring = (SyntaxColouring *)calloc(1, sizeof(SyntaxColouring));
-    if (!colouring)
-        return;   // drawn in one colour
+        colouring = state->syntaxColouring = (SyntaxColouring *)AllocateZeroedOrExit(1, sizeof(SyntaxColouring));
     colouring->language = LanguageOfName(path);
     colouring->awaitsShebang = !colouring->language && NameWantsShebang(path);
     StartLexState(&colouring->lex);
@@ -122,9 +121,7 @@ static HRGN RegionOf(const RECT *rects, int count)
 {
     char local[sizeof(RGNDATAHEADER) + LOCAL_RECTS * sizeof(RECT)];
     size_t size = sizeof(RGNDATAHEADER) + (size_t)count * sizeof(RECT);
-    RGNDATA *data = (RGNDATA *)(count <= LOCAL_RECTS ? (void *)local : malloc(size));
-    if (!data)
-        return NULL;
+    RGNDATA *data = (RGNDATA *)(count <= LOCAL_RECTS ? (void *)local : AllocateOrExit(size));
     memcpy(data->Buffer, rects, (size_t)count * sizeof(RECT));
     data->rdh.dwSize = sizeof(RGNDATAHEADER);
     data->rdh.iType = RDH_RECTANGLES;

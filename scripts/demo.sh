@@ -8,10 +8,12 @@
 # By default it shows the files of samples/ (a Shift-JIS Japanese text, a UTF-8 C++ file with
 # Japanese comments, a Python file) by name, at the fastest speed, so the second file comes up
 # within ten seconds, under the syntax colours (effect 1: the C++ and Python files coloured, the
-# text as ever; --effect 0 draws them all in one colour). --no-folder shows the staff roll. --gif then records some seconds more (4 unless
-# told) as an animated GIF. --pictures writes the README's pictures from the same samples on a
-# private 1024x768 Xvfb: scroller.png, source.png, syntax-colours.png, syntax-colours-python.png,
-# staff-roll.png, settings-dialog.png and about-box.png. It uses a Wine prefix and a settings file of its own, so no settings of the
+# text as ever; --effect 0 draws them all in one colour). --no-folder shows the staff roll. --gif
+# then records some seconds more (4 unless told) as an animated GIF. --pictures writes the READMEs'
+# pictures from the same samples on a private 1024x768 Xvfb, in both languages the program speaks:
+# FOLDER/ for README.md in English, FOLDER/ja/ for README.ja.md in Japanese, each scroller.png,
+# source.png, syntax-colours.png, syntax-colours-python.png, staff-roll.png, settings-dialog.png
+# and about-box.png. It uses Wine prefixes and a settings file of its own, so no settings of the
 # user's are read or changed. Without a display it starts a private Xvfb.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -37,7 +39,7 @@ while [ "$#" -gt 0 ]; do
         --gif) gif="$2"; shift 2 ;;
         --gif-seconds) gif_seconds="$2"; shift 2 ;;
         --pictures) pictures="$2"; shift 2 ;;
-        -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
         *)
             if [ "$positional" -eq 0 ]; then seconds="$1"; else shots="$1"; fi
             positional=$((positional + 1)); shift ;;
@@ -183,11 +185,12 @@ wait_for_row() {
     return 1
 }
 
-# The README's pictures: the scroller on the samples, the staff roll, and the settings
-# dialog and the About box in Wine's virtual desktop, which, unlike a bare Xvfb, draws
-# title bars.
+# One language's pictures into $1: the scroller on the samples, the staff roll, and the
+# settings dialog and the About box in Wine's virtual desktop, which, unlike a bare Xvfb,
+# draws title bars. $2 and $3 are the two dialogs' captions in that language. The prefix
+# and the locale in the environment choose the language.
 make_pictures() {
-    local out=$1
+    local out=$1 settings_caption=$2 about_caption=$3
     mkdir -p "$out"
     step "scroller.png: the Shift-JIS text of the samples"
     write_settings "$samples_windows" 0 100
@@ -212,7 +215,7 @@ make_pictures() {
     write_settings "$samples_windows" 9 50 1
     wine explorer /desktop=Tavrelle,800x600 "$demo/Tavrelle.scr" </dev/null >/dev/null 2>&1 &
     # Wine gives the dialog an X window of its own inside the desktop's.
-    wait_for_x_window "Tavrelleの設定"
+    wait_for_x_window "$settings_caption"
     sleep 2
     # The desktop's plain background is trimmed away; a margin of it stays.
     local background
@@ -221,13 +224,13 @@ make_pictures() {
     convert "$demo/desktop.png" -trim +repage -bordercolor "$background" -border 16 "$out/settings-dialog.png"
     # The Help button (282, 73, 36, 15 in the 323 x 261 template) opens the About box.
     local dialog
-    dialog=$(xdotool search --name "Tavrelleの設定" | head -n 1)
+    dialog=$(xdotool search --name "$settings_caption" | head -n 1)
     click_dialog_control 323 261 "$dialog" 3 19 282 73 36 15
-    wait_for_x_window "バージョン情報"
+    wait_for_x_window "$about_caption"
     sleep 2
     import -window root -crop 800x600+0+0 +repage "$demo/desktop.png"
     # Only the About box: the settings dialog behind it is cut away.
-    window_place "$(xdotool search --name "バージョン情報" | head -n 1)"
+    window_place "$(xdotool search --name "$about_caption" | head -n 1)"
     convert "$demo/desktop.png" -crop "${win_w}x${win_h}+${win_x}+${win_y}" +repage \
         -bordercolor "$background" -border 16 "$out/about-box.png"
     rm -f "$demo/desktop.png"
@@ -236,7 +239,19 @@ make_pictures() {
 }
 
 if [ -n "$pictures" ]; then
-    make_pictures "$pictures"
+    step "the English pictures, for README.md"
+    (
+        export WINEPREFIX="$build_dir/demo-wineprefix-en" LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8
+        quietly "$build_dir/demo-prefix-en.log" ensure_wine_prefix
+        samples_unix="$WINEPREFIX/drive_c/users/Public/Documents/samples"
+        rm -rf "$samples_unix"
+        mkdir -p "$samples_unix"
+        cp "$repo_root/samples/"* "$samples_unix/"
+        rm -rf "$WINEPREFIX/drive_c/users/"*/AppData/Roaming/Tavrelle
+        make_pictures "$pictures" "Tavrelle Settings" "About Tavrelle"
+    )
+    step "the Japanese pictures, for README.ja.md"
+    make_pictures "$pictures/ja" "Tavrelleの設定" "バージョン情報"
     exit 0
 fi
 

@@ -21,6 +21,7 @@ packages=(
     fonts-ipafont-gothic
     locales
     googletest
+    git
 )
 
 missing=()

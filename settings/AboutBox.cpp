@@ -6,20 +6,36 @@
 #include "settings/AboutBox.h"
 #include "saver/SaverState.h"
 #include "resources/resource.h"
+#include "platform/Allocate.h"
+#include "platform/Scoped.h"
 #include "BuildSettings.h"
 
 #include <shellapi.h>
+#include <stdlib.h>
 #include <string.h>
 
 enum { LINK_TEXT_SIZE = 128 };                  // a label paints at most 127 characters
 static const COLORREF LINK_COLOUR = 0x00FF0000; // pure blue
 
-// Valid while an About box is open; each opening makes them afresh and its
-// end deletes the fonts and gives the labels their own procedures back.
-static HFONT webLinkFont;
-static HFONT mailLinkFont;
-static WNDPROC webLabelProc;
-static WNDPROC mailLabelProc;
+// A link label's state while its box is open: the underlined font it is
+// painted in and the procedure it had before.
+struct LinkLabel {
+    HFONT font;
+    WNDPROC own;
+};
+
+// One box's own state, made by its WM_INITDIALOG and kept in its DWLP_USER,
+// as the settings dialog keeps its own; its WM_DESTROY deletes the fonts,
+// gives the labels their own procedures back and frees it.
+struct AboutBoxState {
+    LinkLabel web;
+    LinkLabel mail;
+};
+
+static AboutBoxState *BoxOf(HWND dialog)
+{
+    return (AboutBoxState *)GetWindowLongPtrW(dialog, DWLP_USER);
+}
 
 static AboutBoxSeams seams;
 
@@ -47,41 +63,47 @@ static HFONT MakeLinkFont(HWND label)
     return CreateFontIndirectW(&logFont);
 }
 
-static void AttachLink(HWND dialog, int id, HFONT *linkFont, WNDPROC *labelProc)
+static void AttachLink(HWND dialog, int id, LinkLabel *link)
 {
     HWND label = GetDlgItem(dialog, id);
-    *linkFont = MakeLinkFont(label);
-    SendMessageW(label, WM_SETFONT, (WPARAM)*linkFont, FALSE);
-    *labelProc = (WNDPROC)SetWindowLongPtrW(label, GWLP_WNDPROC, (LONG_PTR)LinkLabelProc);
+    link->font = MakeLinkFont(label);
+    SendMessageW(label, WM_SETFONT, (WPARAM)link->font, FALSE);
+    link->own = (WNDPROC)SetWindowLongPtrW(label, GWLP_WNDPROC, (LONG_PTR)LinkLabelProc);
 }
 
-static void DetachLink(HWND dialog, int id, HFONT *linkFont, WNDPROC *labelProc)
+static void DetachLink(HWND dialog, int id, LinkLabel *link)
 {
     // The label is destroyed right after its dialog and never paints again,
     // so it may keep the handle of the deleted font until then.
     HWND label = GetDlgItem(dialog, id);
-    if (label && *labelProc)
-        SetWindowLongPtrW(label, GWLP_WNDPROC, (LONG_PTR)*labelProc);
-    *labelProc = NULL;
-    if (*linkFont)
-        DeleteObject(*linkFont);
-    *linkFont = NULL;
+    if (label && link->own)
+        SetWindowLongPtrW(label, GWLP_WNDPROC, (LONG_PTR)link->own);
+    link->own = NULL;
+    if (link->font)
+        DeleteObject(link->font);
+    link->font = NULL;
 }
 
-static BOOL OnAboutInit(HWND dialog)
+static BOOL OnAboutInit(SaverState *state, HWND dialog)
 {
-    SaverState *state = GetSaverState();
     state->linkCursor = LoadCursorW(state->instance, MAKEINTRESOURCEW(IDC_LINK_HAND));
-    AttachLink(dialog, IDC_WEB_LINK, &webLinkFont, &webLabelProc);
-    AttachLink(dialog, IDC_MAIL_LINK, &mailLinkFont, &mailLabelProc);
+    AboutBoxState *box = (AboutBoxState *)AllocateZeroedOrExit(1, sizeof *box);
+    SetWindowLongPtrW(dialog, DWLP_USER, (LONG_PTR)box);
+    AttachLink(dialog, IDC_WEB_LINK, &box->web);
+    AttachLink(dialog, IDC_MAIL_LINK, &box->mail);
     // The dialog manager is not asked to set the focus.
     return FALSE;
 }
 
 static void OnAboutDestroy(HWND dialog)
 {
-    DetachLink(dialog, IDC_MAIL_LINK, &mailLinkFont, &mailLabelProc);
-    DetachLink(dialog, IDC_WEB_LINK, &webLinkFont, &webLabelProc);
+    AboutBoxState *box = BoxOf(dialog);
+    if (!box)
+        return;
+    DetachLink(dialog, IDC_MAIL_LINK, &box->mail);
+    DetachLink(dialog, IDC_WEB_LINK, &box->web);
+    SetWindowLongPtrW(dialog, DWLP_USER, 0);
+    free(box);
 }
 
 // Only the click notification opens the address: a double click also sends
@@ -96,7 +118,7 @@ INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 {
     switch (message) {
     case WM_INITDIALOG:
-        return OnAboutInit(dialog);
+        return OnAboutInit(GetSaverState(), dialog);
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK:
@@ -124,29 +146,34 @@ static void PaintLink(HWND label, HFONT linkFont)
     int length = GetWindowTextW(label, text, LINK_TEXT_SIZE);
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(label, &paint);
-    HGDIOBJ oldFont = SelectObject(dc, linkFont);
-    SetTextColor(dc, LINK_COLOUR);
-    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-    SetBkMode(dc, OPAQUE);
-    TextOutW(dc, 0, 0, text, length);
-    SelectObject(dc, oldFont);
+    {
+        ScopedSelect font(dc, linkFont);
+        SetTextColor(dc, LINK_COLOUR);
+        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+        SetBkMode(dc, OPAQUE);
+        TextOutW(dc, 0, 0, text, length);
+    }
     EndPaint(label, &paint);
 }
 
 LRESULT CALLBACK LinkLabelProc(HWND label, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    bool isWeb = GetDlgCtrlID(label) == IDC_WEB_LINK;
+    AboutBoxState *box = BoxOf(GetParent(label));
+    const LinkLabel *link = NULL;
+    if (box)
+        link = GetDlgCtrlID(label) == IDC_WEB_LINK ? &box->web : &box->mail;
     switch (message) {
     case WM_PAINT:
-        PaintLink(label, isWeb ? webLinkFont : mailLinkFont);
+        if (!link)
+            break;
+        PaintLink(label, link->font);
         return 0;
     case WM_SETCURSOR:
         // Not passed on: the dialog would put its arrow back.
         SetCursor(GetSaverState()->linkCursor);
         return 0;
     }
-    WNDPROC own = isWeb ? webLabelProc : mailLabelProc;
-    if (!own)
+    if (!link || !link->own)
         return DefWindowProcW(label, message, wParam, lParam);
-    return CallWindowProcW(own, label, message, wParam, lParam);
+    return CallWindowProcW(link->own, label, message, wParam, lParam);
 }

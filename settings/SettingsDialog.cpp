@@ -10,6 +10,7 @@
 #include "settings/AboutBox.h"
 #include "settings/FolderPicker.h"
 #include "settings/SettingsStore.h"
+#include "platform/Scoped.h"
 
 #include <stdio.h>
 #include <wchar.h>
@@ -28,9 +29,9 @@ static BOOL ChooseDisplayFont(LPCHOOSEFONTW chooser)
     return (seams.chooseFont ? seams.chooseFont : ChooseFontW)(chooser);
 }
 
-static BOOL SaveDialogSettings(SaveBase base)
+static BOOL SaveDialogSettings(const SaverState *state, SaveBase base)
 {
-    return (seams.saveSettings ? seams.saveSettings : SaveSettings)(base);
+    return (seams.saveSettings ? seams.saveSettings : SaveSettings)(state, base);
 }
 
 // "初期化" only shows the defaults; OK saves them into a file of their own that
@@ -47,27 +48,23 @@ static void SetResetPending(HWND dialog, BOOL pending)
     SetWindowLongPtrA(dialog, DWLP_USER, pending ? 1 : 0);
 }
 
-// Speed list: index → stored value, slow to fast; the texts are IDS_SPEED_FIRST on.
-static const int SPEED_VALUES[] = { 200, 150, 100, 50, 10 };
+// The speed list is SCROLL_SPEEDS, slow to fast; its texts are IDS_SPEED_FIRST on.
+// A speed it does not offer shows as this one, "やや高速".
+enum { SPEED_SHOWN_FOR_OTHERS = 50 };
 enum {
-    ORDER_COUNT = 2,
     KIND_COUNT = 10,
     EFFECT_COUNT = 2,
     LIST_TEXT_SIZE = 128,
     MESSAGE_SIZE = 512,
     WM_WARN_UNREADABLE = WM_APP + 1   // after the dialog has shown: the file read could not be read
 };
-static const char *const CAP_TEXTS[] = { "100", "200", "300", "400", "500",
-                                         "600", "700", "800", "900", "1000" };
-
-#define COUNT_OF(array) ((int)(sizeof(array) / sizeof((array)[0])))
 
 // The dropped list as wide as its widest item, so that a label longer than
 // the closed box is read whole; never narrower than the box.
 static void FitDroppedWidth(HWND combo)
 {
-    HDC dc = GetDC(combo);
-    HGDIOBJ previous = SelectObject(dc, (HGDIOBJ)SendMessageW(combo, WM_GETFONT, 0, 0));
+    ScopedWindowDC dc(combo);
+    ScopedSelect font(dc.Get(), (HGDIOBJ)SendMessageW(combo, WM_GETFONT, 0, 0));
     int widest = 0;
     int count = (int)SendMessageW(combo, CB_GETCOUNT, 0, 0);
     for (int i = 0; i < count; ++i) {
@@ -76,20 +73,17 @@ static void FitDroppedWidth(HWND combo)
             continue;
         int length = (int)SendMessageW(combo, CB_GETLBTEXT, (WPARAM)i, (LPARAM)text);
         SIZE extent = { 0, 0 };
-        if (length > 0 && GetTextExtentPoint32W(dc, text, length, &extent) && extent.cx > widest)
+        if (length > 0 && GetTextExtentPoint32W(dc.Get(), text, length, &extent) && extent.cx > widest)
             widest = extent.cx;
     }
-    SelectObject(dc, previous);
-    ReleaseDC(combo, dc);
     // The item's margins and the list's border, and room for a scroll bar.
     int width = widest + 4 * GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXVSCROLL);
     SendMessageW(combo, CB_SETDROPPEDWIDTH, (WPARAM)width, 0);
 }
 
 // Items from the string table, in the UI language.
-static void AddListItems(HWND dialog, int id, UINT firstText, int count)
+static void AddListItems(HINSTANCE instance, HWND dialog, int id, UINT firstText, int count)
 {
-    HINSTANCE instance = GetSaverState()->instance;
     for (int i = 0; i < count; ++i) {
         WCHAR text[LIST_TEXT_SIZE];
         LoadUiString(instance, firstText + (UINT)i, text, LIST_TEXT_SIZE);
@@ -98,13 +92,17 @@ static void AddListItems(HWND dialog, int id, UINT firstText, int count)
     FitDroppedWidth(GetDlgItem(dialog, id));
 }
 
-static void AddNumberItems(HWND dialog, int id, const char *const *texts, int count)
+// The caps the list offers, FILE_CAP_STEP to FILE_CAP_COUNT times that.
+static void AddCapItems(HWND dialog, int id)
 {
-    for (int i = 0; i < count; ++i)
-        SendDlgItemMessageA(dialog, id, CB_ADDSTRING, 0, (LPARAM)texts[i]);
+    for (int i = 1; i <= FILE_CAP_COUNT; ++i) {
+        WCHAR text[LIST_TEXT_SIZE];
+        swprintf(text, LIST_TEXT_SIZE, L"%d", i * FILE_CAP_STEP);
+        SendDlgItemMessageW(dialog, id, CB_ADDSTRING, 0, (LPARAM)text);
+    }
 }
 
-// A folder of the edit into the record, cut to the field.
+// A folder of the edit into the record (OK has refused one too long for it).
 static void GetFolderText(HWND dialog, int id, WCHAR *folder)
 {
     folder[0] = L'\0';
@@ -136,33 +134,31 @@ static int IsChecked(HWND dialog, int id)
     return SendDlgItemMessageA(dialog, id, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
 }
 
-// 50 and every value the list does not offer show as "やや高速".
+static int SpeedRow(int speed)
+{
+    for (int i = 0; i < SCROLL_SPEED_COUNT; ++i) {
+        if (SCROLL_SPEEDS[i].value == speed)
+            return i;
+    }
+    return -1;
+}
+
 static int SpeedIndex(int speed)
 {
-    switch (speed) {
-    case 200: return 0;
-    case 150: return 1;
-    case 100: return 2;
-    case 10:  return 4;
-    default:  return 3;
-    }
+    int row = SpeedRow(speed);
+    return row >= 0 ? row : SpeedRow(SPEED_SHOWN_FOR_OTHERS);
 }
 
 // A cap the list does not offer shows as "200".
 static int CapIndex(int cap)
 {
-    if (cap >= 100 && cap <= 1000 && cap % 100 == 0)
-        return cap / 100 - 1;
+    if (cap >= FILE_CAP_STEP && cap <= FILE_CAP_COUNT * FILE_CAP_STEP && cap % FILE_CAP_STEP == 0)
+        return cap / FILE_CAP_STEP - 1;
     return 1;
 }
 
-void FillSettingsDialog(HWND dialog, int fillLists)
+static void FillControls(SaverState *state, HWND dialog, int fillLists)
 {
-    SaverState *state = GetSaverState();
-    StartSaverState(state, dialog);
-    LoadSettings();
-    if (IsResetPending(dialog))
-        LoadDefaultSettings();
 
     SetDlgItemTextW(dialog, IDC_TEXT_FOLDER, state->textFolder);
     SetCheck(dialog, IDC_TEXT_SUBFOLDERS, state->searchSubfolders);
@@ -173,11 +169,11 @@ void FillSettingsDialog(HWND dialog, int fillLists)
     SetCheck(dialog, IDC_AFTER_IMAGE, state->afterImage);
 
     if (fillLists == 1) {
-        AddListItems(dialog, IDC_SPEED, IDS_SPEED_FIRST, COUNT_OF(SPEED_VALUES));
-        AddListItems(dialog, IDC_DISPLAY_ORDER, IDS_ORDER_FIRST, ORDER_COUNT);
-        AddListItems(dialog, IDC_FILE_KIND, IDS_KIND_FIRST, KIND_COUNT);
-        AddListItems(dialog, IDC_EFFECT, IDS_EFFECT_FIRST, EFFECT_COUNT);
-        AddNumberItems(dialog, IDC_MAX_FILES, CAP_TEXTS, COUNT_OF(CAP_TEXTS));
+        AddListItems(state->instance, dialog, IDC_SPEED, IDS_SPEED_FIRST, SCROLL_SPEED_COUNT);
+        AddListItems(state->instance, dialog, IDC_DISPLAY_ORDER, IDS_ORDER_FIRST, ORDER_COUNT);
+        AddListItems(state->instance, dialog, IDC_FILE_KIND, IDS_KIND_FIRST, KIND_COUNT);
+        AddListItems(state->instance, dialog, IDC_EFFECT, IDS_EFFECT_FIRST, EFFECT_COUNT);
+        AddCapItems(dialog, IDC_MAX_FILES);
     }
 
     SelectListItem(dialog, IDC_SPEED, SpeedIndex(state->scrollSpeed));
@@ -187,16 +183,24 @@ void FillSettingsDialog(HWND dialog, int fillLists)
     SelectListItem(dialog, IDC_MAX_FILES, CapIndex(state->maxSearchFiles));
 }
 
+void FillSettingsDialog(SaverState *state, HWND dialog, int fillLists)
+{
+    StartSaverState(state, dialog);
+    LoadSettings(state);
+    if (IsResetPending(dialog))
+        LoadDefaultSettings(state);
+    FillControls(state, dialog, fillLists);
+}
+
 // The sound fields, the after-image flag and the change time have no live
 // control, so the values that were loaded (or reset) are the ones saved.
-static void ReadControls(HWND dialog)
+static void ReadControls(SaverState *state, HWND dialog)
 {
-    SaverState *state = GetSaverState();
     GetFolderText(dialog, IDC_TEXT_FOLDER, state->textFolder);
 
     int speed = SelectedListItem(dialog, IDC_SPEED);
-    if (speed >= 0 && speed < COUNT_OF(SPEED_VALUES))
-        state->scrollSpeed = SPEED_VALUES[speed];
+    if (speed >= 0 && speed < SCROLL_SPEED_COUNT)
+        state->scrollSpeed = SCROLL_SPEEDS[speed].value;
 
     state->displayOrder = SelectedListItem(dialog, IDC_DISPLAY_ORDER);
     state->fileKind = SelectedListItem(dialog, IDC_FILE_KIND);
@@ -204,53 +208,73 @@ static void ReadControls(HWND dialog)
 
     int cap = SelectedListItem(dialog, IDC_MAX_FILES);
     if (cap >= 0)
-        state->maxSearchFiles = 100 * (cap + 1);
+        state->maxSearchFiles = FILE_CAP_STEP * (cap + 1);
 
     state->searchSubfolders = IsChecked(dialog, IDC_TEXT_SUBFOLDERS);
 }
 
 // A warning owned by the dialog: a text of the string table, then the path
-// of the settings file it is about.
-static void ShowFileMessage(HWND dialog, UINT textId, const WCHAR *path)
+// of the settings file it is about, if any.
+static void ShowFileMessage(HINSTANCE instance, HWND dialog, UINT textId, const WCHAR *path)
 {
-    HINSTANCE instance = GetSaverState()->instance;
     WCHAR text[MESSAGE_SIZE + SETTINGS_PATH_SIZE];
     int length = LoadUiString(instance, textId, text, MESSAGE_SIZE);
-    lstrcpynW(text + length, L"\n", 2);
-    lstrcpynW(text + length + 1, path, SETTINGS_PATH_SIZE);
+    if (path) {
+        lstrcpynW(text + length, L"\n", 2);
+        lstrcpynW(text + length + 1, path, SETTINGS_PATH_SIZE);
+    }
     WCHAR title[LIST_TEXT_SIZE];
     LoadUiString(instance, IDS_SETTINGS_TITLE, title, LIST_TEXT_SIZE);
     MessageBoxW(dialog, text, title, MB_OK | MB_ICONWARNING);
 }
 
-static void ReportSaveFailure(HWND dialog)
+static void ReportSaveFailure(const SaverState *state, HWND dialog)
 {
     WCHAR path[SETTINGS_PATH_SIZE] = L"";
     SettingsFileToSave(path, SETTINGS_PATH_SIZE);
-    ShowFileMessage(dialog, IDS_SAVE_FAILED, path);
+    ShowFileMessage(state->instance, dialog, IDS_SAVE_FAILED, path);
 }
 
-static void WarnUnreadable(HWND dialog)
+static void WarnUnreadable(const SaverState *state, HWND dialog)
 {
+    // The dialog manager shows a modal dialog only once its queue is empty:
+    // the warning would come up over no dialog at all.
+    ShowWindow(dialog, SW_SHOW);
+    UpdateWindow(dialog);
     WCHAR path[SETTINGS_PATH_SIZE] = L"";
     SettingsFileToRead(path, SETTINGS_PATH_SIZE);
-    ShowFileMessage(dialog, IDS_UNREADABLE, path);
+    ShowFileMessage(state->instance, dialog, IDS_UNREADABLE, path);
 }
 
-static void OnOk(HWND dialog)
+// A typed folder longer than the setting holds is refused rather than cut:
+// cut, it would name another folder, or none.
+static BOOL RefuseLongFolder(const SaverState *state, HWND dialog)
+{
+    HWND edit = GetDlgItem(dialog, IDC_TEXT_FOLDER);
+    if (GetWindowTextLengthW(edit) < FOLDER_TEXT_SIZE)
+        return FALSE;
+    ShowFileMessage(state->instance, dialog, IDS_FOLDER_TOO_LONG, NULL);
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    return TRUE;
+}
+
+static void OnOk(SaverState *state, HWND dialog)
 {
     // The dialog shows the defaults in place of a file it could not read:
     // saving them would write over the user's settings. A reset asked for
     // the defaults, and may save them.
-    if (GetSaverState()->settingsUnreadable && !IsResetPending(dialog)) {
-        ReportSaveFailure(dialog);
+    if (state->settingsUnreadable && !IsResetPending(dialog)) {
+        ReportSaveFailure(state, dialog);
         return;
     }
-    ReadControls(dialog);
+    if (RefuseLongFolder(state, dialog))
+        return;
+    ReadControls(state, dialog);
     // After a reset the new file starts empty: the lines of the old one that
     // the program does not write go too.
-    if (!SaveDialogSettings(IsResetPending(dialog) ? SaveOntoEmptyFile : SaveOntoCurrentFile)) {
-        ReportSaveFailure(dialog);
+    if (!SaveDialogSettings(state, IsResetPending(dialog) ? SaveOntoEmptyFile : SaveOntoCurrentFile)) {
+        ReportSaveFailure(state, dialog);
         return;
     }
     EndDialog(dialog, IDOK);
@@ -261,32 +285,31 @@ static void OnCancel(HWND dialog)
     EndDialog(dialog, IDCANCEL);
 }
 
-static void OnHelp(HWND dialog)
+static void OnHelp(const SaverState *state, HWND dialog)
 {
-    UiDialogBox(GetSaverState()->instance, IDD_ABOUT, dialog, AboutDialogProc, 0);
+    UiDialogBox(state->instance, IDD_ABOUT, dialog, AboutDialogProc, 0);
 }
 
-static void OnReset(HWND dialog)
+static void OnReset(SaverState *state, HWND dialog)
 {
     SetResetPending(dialog, TRUE);
-    FillSettingsDialog(dialog, 0);
+    FillSettingsDialog(state, dialog, 0);
 }
 
 // The picker opens on the record's folder and writes the choice straight into
 // it; the edit then shows the record again, whatever was typed.
-static void OnBrowse(HWND dialog, WCHAR *folder, int editId, UINT promptId)
+static void OnBrowse(HINSTANCE instance, HWND dialog, WCHAR *folder, int editId, UINT promptId)
 {
     WCHAR prompt[MESSAGE_SIZE];
-    LoadUiString(GetSaverState()->instance, promptId, prompt, MESSAGE_SIZE);
+    LoadUiString(instance, promptId, prompt, MESSAGE_SIZE);
     BrowseForFolder(dialog, folder, prompt);
     SetDlgItemTextW(dialog, editId, folder);
 }
 
-static void OnChooseFont()
+static void OnChooseFont(SaverState *state)
 {
     // Some choosers write their last face and size into logFont even when the
     // user cancels (Wine's does); a cancel must leave font and colour alone.
-    SaverState *state = GetSaverState();
     LOGFONTW font = state->logFont;
     COLORREF colour = state->chooseFont.rgbColors;
     if (!ChooseDisplayFont(&state->chooseFont)) {
@@ -295,17 +318,16 @@ static void OnChooseFont()
     }
 }
 
-static void OnCommand(HWND dialog, int id)
+static void OnCommand(SaverState *state, HWND dialog, int id)
 {
-    SaverState *state = GetSaverState();
     switch (id) {
-    case IDOK:             OnOk(dialog); break;
+    case IDOK:             OnOk(state, dialog); break;
     case IDCANCEL:         OnCancel(dialog); break;
-    case IDC_HELP_ABOUT:   OnHelp(dialog); break;
-    case IDC_RESET:        OnReset(dialog); break;
-    case IDC_TEXT_BROWSE:  OnBrowse(dialog, state->textFolder, IDC_TEXT_FOLDER, IDS_TEXT_FOLDER_PROMPT); break;
-    case IDC_SOUND_BROWSE: OnBrowse(dialog, state->soundFolder, IDC_SOUND_FOLDER, IDS_SOUND_FOLDER_PROMPT); break;
-    case IDC_FONT:         OnChooseFont(); break;
+    case IDC_HELP_ABOUT:   OnHelp(state, dialog); break;
+    case IDC_RESET:        OnReset(state, dialog); break;
+    case IDC_TEXT_BROWSE:  OnBrowse(state->instance, dialog, state->textFolder, IDC_TEXT_FOLDER, IDS_TEXT_FOLDER_PROMPT); break;
+    case IDC_SOUND_BROWSE: OnBrowse(state->instance, dialog, state->soundFolder, IDC_SOUND_FOLDER, IDS_SOUND_FOLDER_PROMPT); break;
+    case IDC_FONT:         OnChooseFont(state); break;
     }
 }
 
@@ -319,17 +341,18 @@ BOOL CALLBACK RegisterDialogClasses(HINSTANCE)
 // share its id and fall through the switch.
 INT_PTR CALLBACK ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
+    SaverState *state = GetSaverState();
     switch (message) {
     case WM_INITDIALOG:
-        FillSettingsDialog(dialog, 1);
-        if (GetSaverState()->settingsUnreadable)
+        FillSettingsDialog(state, dialog, 1);
+        if (state->settingsUnreadable)
             PostMessageW(dialog, WM_WARN_UNREADABLE, 0, 0);
         return TRUE;
     case WM_WARN_UNREADABLE:
-        WarnUnreadable(dialog);
+        WarnUnreadable(state, dialog);
         return TRUE;
     case WM_COMMAND:
-        OnCommand(dialog, LOWORD(wParam));
+        OnCommand(state, dialog, LOWORD(wParam));
         break;
     }
     return FALSE;

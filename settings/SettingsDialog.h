@@ -12,7 +12,7 @@
 // dialog passes 1 when it opens and 0 after "初期化", so items come only once.
 // Once "初期化" has been pressed in this dialog, the record holds the
 // defaults, not what the file holds.
-void FillSettingsDialog(HWND dialog, int fillLists);
+void FillSettingsDialog(SaverState *state, HWND dialog, int fillLists);
 
 // For tests: what the dialog asks of others, so that no modal chooser waits
 // for a user and a save can fail on demand. A null member means the real one
@@ -20,7 +20,7 @@ void FillSettingsDialog(HWND dialog, int fillLists);
 // the seams it replaces.
 struct SettingsDialogSeams {
     BOOL(WINAPI *chooseFont)(LPCHOOSEFONTW chooser);
-    BOOL (*saveSettings)(SaveBase base);
+    BOOL (*saveSettings)(const SaverState *state, SaveBase base);
 };
 SettingsDialogSeams SetSettingsDialogSeams(const SettingsDialogSeams &seams);
 

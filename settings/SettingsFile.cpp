@@ -1,4 +1,8 @@
 #include "settings/SettingsFile.h"
+#include "text/TextEncoding.h"
+#include "platform/Allocate.h"
+
+#include "text/TextEncoding.h"
 
 #include <limits.h>
 #include <stdlib.h>
@@ -6,7 +10,7 @@
 #include <wchar.h>
 
 enum {
-    SETTINGS_CODE_PAGE = 932,
+    SETTINGS_CODE_PAGE = TEXT_CODE_PAGE,
     LOCKED_RETRIES = 10,      // a file held without sharing, tried this often
     LOCKED_RETRY_MS = 50      // and this far apart, before it is unreadable
 };
@@ -14,6 +18,15 @@ enum {
 static const unsigned char UTF16LE_MARK[] = { 0xFF, 0xFE };
 static const unsigned char UTF16BE_MARK[] = { 0xFE, 0xFF };
 static const unsigned char UTF8_MARK[] = { 0xEF, 0xBB, 0xBF };
+
+static SettingsFileSeams seams;
+
+SettingsFileSeams SetSettingsFileSeams(const SettingsFileSeams &replacement)
+{
+    SettingsFileSeams previous = seams;
+    seams = replacement;
+    return previous;
+}
 
 void FreeSettingsText(SettingsText *text)
 {
@@ -34,9 +47,9 @@ static void DecodeBytes(UINT codePage, const unsigned char *bytes, size_t count,
     int length = MultiByteToWideChar(codePage, 0, (const char *)bytes, (int)count, NULL, 0);
     if (length <= 0)
         return;
-    text->text = (WCHAR *)malloc((size_t)length * sizeof(WCHAR));
-    if (!text->text)
-        return;
+    // A text that could not be held would read as a file without keys, and
+    // a save would then write the defaults over the user's settings.
+    text->text = (WCHAR *)AllocateOrExit((size_t)length * sizeof(WCHAR));
     text->length = (size_t)MultiByteToWideChar(codePage, 0, (const char *)bytes, (int)count, text->text, length);
 }
 
@@ -45,9 +58,7 @@ static void DecodeUtf16(const unsigned char *bytes, size_t count, BOOL bigEndian
     size_t length = count / 2;
     if (length == 0)
         return;
-    text->text = (WCHAR *)malloc(length * sizeof(WCHAR));
-    if (!text->text)
-        return;
+    text->text = (WCHAR *)AllocateOrExit(length * sizeof(WCHAR));
     for (size_t i = 0; i < length; ++i) {
         unsigned first = bytes[2 * i], second = bytes[2 * i + 1];
         text->text[i] = (WCHAR)(bigEndian ? first << 8 | second : second << 8 | first);
@@ -65,6 +76,8 @@ void DecodeSettingsText(const unsigned char *bytes, size_t count, SettingsText *
         DecodeUtf16(bytes + 2, count - 2, TRUE, text);
     else if (StartsWith(bytes, count, UTF8_MARK, sizeof UTF8_MARK))
         DecodeBytes(CP_UTF8, bytes + 3, count - 3, text);
+    else if (Utf16Pattern(bytes, count) != TEXT_CP932)
+        DecodeUtf16(bytes, count, Utf16Pattern(bytes, count) == TEXT_UTF16BE, text);
     else
         DecodeBytes(SETTINGS_CODE_PAGE, bytes, count, text);
 }
@@ -78,7 +91,7 @@ static HANDLE OpenForReading(const WCHAR *path, DWORD *error)
         bool held = *error == ERROR_SHARING_VIOLATION || *error == ERROR_LOCK_VIOLATION;
         if (!held || attempt + 1 >= LOCKED_RETRIES)
             return file;
-        Sleep(LOCKED_RETRY_MS);
+        (seams.sleep ? seams.sleep : Sleep)(LOCKED_RETRY_MS);
     }
 }
 
@@ -141,9 +154,12 @@ static bool NextLine(const SettingsText *text, size_t *at, Line *line)
         return false;
     const WCHAR *p = text->text + *at;
     const WCHAR *end = text->text + text->length;
-    const WCHAR *lineEnd = (const WCHAR *)wmemchr(p, L'\n', (size_t)(end - p));
-    if (!lineEnd)
-        lineEnd = end;
+    // A carriage return ends a line as a line feed does, so that a file with
+    // CR-only line ends (as old Mac editors save) reads as the profile
+    // functions read it.
+    const WCHAR *lineEnd = p;
+    while (lineEnd < end && *lineEnd != L'\n' && *lineEnd != L'\r')
+        ++lineEnd;
     *at = (size_t)(lineEnd - text->text) + 1;
     while (p < lineEnd && IsBlank(*p))
         ++p;

@@ -5,15 +5,17 @@
 // whatever the system's own code page. Only a file holding characters that
 // code page cannot spell (a folder or face name in another script) is UTF-16
 // with a byte-order mark, which the profile functions read and keep. A file
-// with a UTF-8 byte-order mark (as some editors save) is read as UTF-8.
+// with a UTF-8 byte-order mark (as some editors save) is read as UTF-8, and
+// UTF-16 saved without its mark is known by its NULs, as the text reader
+// knows it (text/TextEncoding.h).
 //
 // Names and values are found as the profile functions find them: lines
-// split at line feeds and stripped of blanks; "[name]" starts a section (text
-// after the last "]" is ignored); other lines are "name=value" with blanks
-// around both dropped, or a name alone, which has no value. The first
-// section of a name and its first key of a name count; names are compared
-// without regard to the case of ASCII letters. Quotes around a whole value
-// (" or ') are dropped.
+// split at line feeds and at carriage returns and stripped of blanks;
+// "[name]" starts a section (text after the last "]" is ignored); other
+// lines are "name=value" with blanks around both dropped, or a name alone,
+// which has no value. The first section of a name and its first key of a
+// name count; names are compared without regard to the case of ASCII
+// letters. Quotes around a whole value (" or ') are dropped.
 #ifndef TAVRELLE_SETTINGS_FILE_H
 #define TAVRELLE_SETTINGS_FILE_H
 
@@ -35,6 +37,13 @@ enum SettingsReadResult {
 // is tried again for a moment before it counts as unreadable. On anything but
 // SETTINGS_READ the text is empty.
 SettingsReadResult ReadSettingsText(const WCHAR *path, SettingsText *text);
+// For tests: the wait between two tries on a held file, so that a test can
+// let the file go while the reader waits. A null member means Sleep. The
+// setter returns the seams it replaces.
+struct SettingsFileSeams {
+    void(WINAPI *sleep)(DWORD milliseconds);
+};
+SettingsFileSeams SetSettingsFileSeams(const SettingsFileSeams &seams);
 // The same for bytes already read.
 void DecodeSettingsText(const unsigned char *bytes, size_t count, SettingsText *text);
 void FreeSettingsText(SettingsText *text);

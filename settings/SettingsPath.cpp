@@ -1,4 +1,5 @@
 #include "settings/SettingsPath.h"
+#include "platform/Scoped.h"
 
 #include <shlobj.h>
 #include <wchar.h>
@@ -87,12 +88,11 @@ BOOL TemporarySettingsPath(const WCHAR *iniPath, WCHAR *tempPath, size_t capacit
 static BOOL OpensForWriting(const WCHAR *path)
 {
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, share, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE) {
+    ScopedHandle file(CreateFileW(path, GENERIC_WRITE, share, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL));
+    if (!file.Valid()) {
         DWORD error = GetLastError();
         return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
     }
-    CloseHandle(file);
     return TRUE;
 }
 
@@ -120,12 +120,9 @@ BOOL CanWriteOrCreate(const WCHAR *path)
     if (attributes != INVALID_FILE_ATTRIBUTES)   // left by a save that never finished
         return !(attributes & FILE_ATTRIBUTE_DIRECTORY) && OpensForWriting(temp);
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    HANDLE file = CreateFileW(temp, GENERIC_WRITE | DELETE, share, NULL, CREATE_NEW,
-                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, NULL);
-    if (file == INVALID_HANDLE_VALUE)
-        return FALSE;
-    CloseHandle(file);
-    return TRUE;
+    ScopedHandle file(CreateFileW(temp, GENERIC_WRITE | DELETE, share, NULL, CREATE_NEW,
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, NULL));
+    return file.Valid();
 }
 
 BOOL MakeSettingsFolder(const WCHAR *iniPath)

@@ -6,6 +6,7 @@
 // file, so that no failure or crash part-way leaves a file half new and half old.
 #include "settings/SettingsStore.h"
 #include "settings/SettingsFile.h"
+#include "platform/Scoped.h"
 
 #include <stddef.h>
 #include <stdio.h>
@@ -67,7 +68,7 @@ static const SettingsKey KEYS[] = {
     WIDE_KEY(SYSTEM, L"TEXT_FOLDER", textFolder),
     NUMBER_KEY(SYSTEM, L"SCROLL_SPEED", scrollSpeed, 100),
     { SYSTEM, L"POSE_SECOND", KEY_NUMBER, offsetof(SaverState, poseSeconds), 0, 2, FIXED_DEFAULT, false },
-    NUMBER_KEY(SYSTEM, L"DISPLAY_ORDER", displayOrder, 1),           // random
+    NUMBER_KEY(SYSTEM, L"DISPLAY_ORDER", displayOrder, ORDER_RANDOM),
     NUMBER_KEY(SYSTEM, L"DISPLAY_FILE_KIND", fileKind, 7),           // every kind
     NUMBER_KEY(SYSTEM, L"MAX_SEARCH_FILE_NUM", maxSearchFiles, 200),
     NUMBER_KEY(SYSTEM, L"TEXT_SEARCH_LOWER_FOLDER", searchSubfolders, 0),
@@ -96,11 +97,10 @@ static const SettingsKey KEYS[] = {
     NUMBER_KEY(FONT, L"LF_RGBCOLORS", chooseFont.rgbColors, FONT_COLOUR),
     NUMBER_KEY(FONT, L"VERTICAL_MARGIN", verticalMargin, FONT_VERTICAL_MARGIN),
 };
-static const size_t FACE_KEY = 15;   // KEYS[FACE_KEY] is LF_FACENAME
+static const size_t KEY_COUNT = sizeof KEYS / sizeof KEYS[0];
 
 #undef SYSTEM
 #undef FONT
-#undef TEXT_KEY
 #undef WIDE_KEY
 #undef NUMBER_KEY
 #undef BYTE_KEY
@@ -112,6 +112,16 @@ static void *FieldOf(SaverState *state, const SettingsKey &key)
 
 // Number fields are copied, not cast, as they are of three 32-bit types.
 static_assert(sizeof(int) == 4 && sizeof(LONG) == 4 && sizeof(COLORREF) == 4, "32-bit number fields");
+
+// The index of the face key, LF_FACENAME, in KEYS: the keys after it are
+// read only when the file names a face.
+static size_t FaceKey()
+{
+    size_t i = 0;
+    while (i < KEY_COUNT && wcscmp(KEYS[i].name, L"LF_FACENAME") != 0)
+        ++i;
+    return i;
+}
 
 static int NumberField(const void *field)
 {
@@ -176,10 +186,10 @@ static void ReadKey(SaverState *state, const SettingsText *file, const SettingsK
 }
 
 // An empty text reads as a file without keys: every key its default.
-static void LoadSettingsFrom(const SettingsText *file)
+static void LoadSettingsFrom(SaverState *state, const SettingsText *file)
 {
-    SaverState *state = GetSaverState();
-    for (size_t i = 0; i < FACE_KEY; ++i)
+    const size_t faceKey = FaceKey();
+    for (size_t i = 0; i < faceKey; ++i)
         ReadKey(state, file, KEYS[i]);
     state->timerInterval = TIMER_INTERVAL_MS;
     // Tab expansion divides by the tab length; a hand-edited 0 or less would
@@ -187,39 +197,48 @@ static void LoadSettingsFrom(const SettingsText *file)
     if (state->tabLength < 1)
         state->tabLength = DEFAULT_TAB_LENGTH;
 
-    ReadKey(state, file, KEYS[FACE_KEY]);
+    ReadKey(state, file, KEYS[faceKey]);
     if (!state->logFont.lfFaceName[0]) {
-        ApplyDefaultFont();
+        ApplyDefaultFont(state);
         return;
     }
-    for (size_t i = FACE_KEY + 1; i < sizeof KEYS / sizeof KEYS[0]; ++i)
+    for (size_t i = faceKey + 1; i < KEY_COUNT; ++i)
         ReadKey(state, file, KEYS[i]);
     SetUpChooseFont(state, state->chooseFont.rgbColors);
 }
 
-void LoadSettings()
+void LoadSettings(SaverState *state)
 {
-    SaverState *state = GetSaverState();
     SettingsText file = { NULL, 0 };
     WCHAR path[SETTINGS_PATH_SIZE];
     state->settingsUnreadable = SettingsFileToRead(path, SETTINGS_PATH_SIZE) &&
                                 ReadSettingsText(path, &file) == SETTINGS_UNREADABLE;
-    LoadSettingsFrom(&file);
+    LoadSettingsFrom(state, &file);
     FreeSettingsText(&file);
 }
 
-void LoadDefaultSettings()
+SettingsReadResult LoadSettingsFile(SaverState *state, const WCHAR *path)
+{
+    SettingsText file = { NULL, 0 };
+    SettingsReadResult result = ReadSettingsText(path, &file);
+    state->settingsUnreadable = result == SETTINGS_UNREADABLE;
+    LoadSettingsFrom(state, &file);
+    FreeSettingsText(&file);
+    return result;
+}
+
+void LoadDefaultSettings(SaverState *state)
 {
     SettingsText none = { NULL, 0 };
-    LoadSettingsFrom(&none);
+    LoadSettingsFrom(state, &none);
 }
 
 // ---- Saving --------------------------------------------------------------------
 
-static BOOL WriteKey(const WCHAR *path, SaverState *state, const SettingsKey &key)
+static BOOL WriteKey(const WCHAR *path, const SaverState *state, const SettingsKey &key)
 {
     WCHAR value[FOLDER_TEXT_SIZE];
-    const void *field = FieldOf(state, key);
+    const void *field = (const char *)state + key.field;
     switch (key.kind) {
     case KEY_WIDE:
         lstrcpynW(value, (const WCHAR *)field, FOLDER_TEXT_SIZE);
@@ -235,10 +254,9 @@ static BOOL WriteKey(const WCHAR *path, SaverState *state, const SettingsKey &ke
 }
 
 // Each key is its own write; the first one refused ends the save.
-static BOOL WriteEveryKey(const WCHAR *path)
+static BOOL WriteEveryKey(const WCHAR *path, const SaverState *state)
 {
-    SaverState *state = GetSaverState();
-    for (size_t i = 0; i < sizeof KEYS / sizeof KEYS[0]; ++i) {
+    for (size_t i = 0; i < KEY_COUNT; ++i) {
         if (KEYS[i].written && !WriteKey(path, state, KEYS[i]))
             return FALSE;
     }
@@ -267,15 +285,11 @@ static BOOL StoreTemporaryFile(const WCHAR *temp)
 // on the disk before the rename makes it the settings file.
 static BOOL FlushToDisk(const WCHAR *path)
 {
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE)
-        return FALSE;
-    BOOL ok = FlushFileBuffers(file);
-    CloseHandle(file);
-    return ok;
+    ScopedHandle file(CreateFileW(path, GENERIC_WRITE, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL));
+    return file.Valid() && FlushFileBuffers(file.Get());
 }
 
-BOOL SaveSettings(SaveBase base)
+BOOL SaveSettings(const SaverState *state, SaveBase base)
 {
     WCHAR target[SETTINGS_PATH_SIZE];
     BOOL perUser = FALSE;
@@ -300,7 +314,7 @@ BOOL SaveSettings(SaveBase base)
     if (source && ReadSettingsText(source, &text) != SETTINGS_READ)
         return FALSE;
     BOOL saved = StartTemporaryFile(temp, &text)
-        && WriteEveryKey(temp)
+        && WriteEveryKey(temp, state)
         && StoreTemporaryFile(temp)
         && FlushToDisk(temp)
         && MoveFileExW(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
@@ -309,17 +323,4 @@ BOOL SaveSettings(SaveBase base)
     if (!saved)
         DeleteFileW(temp);
     return saved;
-}
-
-void ResetSettings()
-{
-    WCHAR path[SETTINGS_PATH_SIZE];
-    if (!SettingsFileToRead(path, SETTINGS_PATH_SIZE))
-        return;
-    DeleteFileW(path);
-    // With the per-user file gone the load may fall back to an older file
-    // beside the module; that one goes too, so the next load gives the defaults.
-    WCHAR next[SETTINGS_PATH_SIZE];
-    if (SettingsFileToRead(next, SETTINGS_PATH_SIZE) && wcscmp(next, path) != 0)
-        DeleteFileW(next);
 }

@@ -6,6 +6,7 @@
 #define TAVRELLE_SETTINGS_STORE_H
 
 #include "saver/SaverState.h"
+#include "settings/SettingsFile.h"
 #include "settings/SettingsPath.h"
 
 // Fills every settings field from the file, a default for each key missing,
@@ -14,11 +15,14 @@
 // below 1 loads as 4; other odd values pass through (the display engine
 // decides what it can draw). A file that exists but cannot be read gives the
 // defaults and sets settingsUnreadable, so that nothing is saved over it.
-void LoadSettings();
+void LoadSettings(SaverState *state);
+// LoadSettings from the file at path rather than the one the saver finds;
+// what reading it gave (a missing file gives the defaults).
+SettingsReadResult LoadSettingsFile(SaverState *state, const WCHAR *path);
 // The fields LoadSettings gives when there is no file, without reading or
 // touching the file: the dialog's reset shows them while the old file stays
 // as it is until OK.
-void LoadDefaultSettings();
+void LoadDefaultSettings(SaverState *state);
 // What a save starts from: the file the settings were read from, so that
 // lines the program does not write stay; or nothing, after the dialog's reset.
 enum SaveBase { SaveOntoCurrentFile, SaveOntoEmptyFile };
@@ -29,10 +33,7 @@ enum SaveBase { SaveOntoCurrentFile, SaveOntoEmptyFile };
 // the new file is in place; on FALSE no temporary file is left behind. A file
 // read that cannot be read now fails the save rather than lose its lines; a
 // read-only target is never replaced.
-BOOL SaveSettings(SaveBase base);
-// Deletes the settings file, and an older one the next load would fall back
-// on, so that the next load gives the defaults.
-void ResetSettings();
+BOOL SaveSettings(const SaverState *state, SaveBase base);
 
 // For tests: what the store asks of the platform, so that a write can fail
 // part-way through. A null member means the real one (writeKey:

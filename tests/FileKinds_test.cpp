@@ -147,3 +147,39 @@ TEST(FileKinds, TextNamesAreTheNamesOfTheTextKinds)
     for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row)
         EXPECT_EQ(rows[row].text, IsTextName(rows[row].name)) << "row " << row;
 }
+
+TEST(FileKinds, GeneratedFilesAreKnownByTheirWholeNameOrTheirEnd)
+{
+    const struct {
+        const WCHAR *name;
+        bool generated;
+    } rows[] = {
+        /* 0 */ { L"package-lock.json", true },
+        /* 1 */ { L"npm-shrinkwrap.json", true },
+        /* 2 */ { L"Yarn.lock", true },
+        /* 3 */ { L"pnpm-lock.yaml", true },
+        /* 4 */ { L"Cargo.lock", true },
+        /* 5 */ { L"poetry.lock", true },
+        /* 6 */ { L"Pipfile.lock", true },
+        /* 7 */ { L"uv.lock", true },
+        /* 8 */ { L"composer.lock", true },
+        /* 9 */ { L"Gemfile.lock", true },
+        /* 10 */ { L"go.sum", true },
+        /* 11 */ { L"packages.lock.json", true },
+        /* 12 */ { L"flake.lock", true },
+        /* 13 */ { L"app.min.js", true },
+        /* 14 */ { L"STYLE.MIN.CSS", true },
+        /* 15 */ { L"app.js.map", true },
+        /* 16 */ { L"\u65e5\u672c.min.js", true },   // a name of any script
+        /* 17 */ { L"package.json", false },
+        /* 18 */ { L"my-package-lock.json", false },   // a lock file goes by its whole name
+        /* 19 */ { L"go.sum.txt", false },
+        /* 20 */ { L"min.js", false },
+        /* 21 */ { L"minify.js", false },
+        /* 22 */ { L"map", false },
+        /* 23 */ { L"roadmap.md", false },
+        /* 24 */ { L"Gemfile", false },
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i)
+        EXPECT_EQ(rows[i].generated, IsGeneratedName(rows[i].name)) << "row " << i;
+}

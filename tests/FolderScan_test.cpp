@@ -4,6 +4,7 @@
 #include "library/FolderScan.h"
 #include "saver/SaverWindow.h"
 #include "text/TextEncoding.h"
+#include "text/TextFile.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -58,13 +60,14 @@ Paths Build(const std::string &folder, int kind, int subfolders, int cap)
     state->fileKind = kind;
     state->searchSubfolders = subfolders;
     state->maxSearchFiles = cap;
-    BuildLibrary();
+    state->displayOrder = 0;
+    BuildLibrary(state);
     Paths paths = TakeLibrary();
 
-    LibraryScan *scan = StartLibraryScan();
+    LibraryScan *scan = StartLibraryScan(GetSaverState());
     if (scan) {
         EXPECT_TRUE(state->fileList == NULL) << "the library waits for the walk's end";
-        FinishLibraryScan(scan);
+        FinishLibraryScan(GetSaverState(), scan);
     }
     EXPECT_EQ(paths, TakeLibrary()) << "built on the worker thread";
     return paths;
@@ -310,11 +313,13 @@ TEST_F(FolderScan, LongPathsAreSkippedNotCut)
         {
             ASSERT_TRUE(CreateDirectoryW(Wide(path).c_str(), NULL)) << path.size();
         }
-        static void File(const std::string &path)
+        static void File(const std::string &path, const std::string &text = "")
         {
             HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, NULL);
             ASSERT_TRUE(file != INVALID_HANDLE_VALUE) << path.size();
+            DWORD written = 0;
+            WriteFile(file, text.data(), (DWORD)text.size(), &written, NULL);
             CloseHandle(file);
         }
         static void Remove(const std::string &path, bool folder)
@@ -325,34 +330,47 @@ TEST_F(FolderScan, LongPathsAreSkippedNotCut)
                 DeleteFileW(Wide(path).c_str());
         }
     };
+    // A folder setting of 260 characters, the most it holds, and one of
+    // 259 with a backslash after it; below the first, paths of up to 519
+    // characters are taken and longer ones skipped.
     ASSERT_LT(top.Path().size(), 200u);
-    const std::string f250 = top.Path() + "\\" + std::string(249 - top.Path().size(), 'd');
-    const std::string f255 = f250 + "\\y234";
-    const std::string f256 = f250 + "\\x2345";
-    ASSERT_EQ(250u, f250.size());
+    const std::string f260 = top.Path() + "\\" + std::string(259 - top.Path().size(), 'd');
+    const std::string f259 = top.Path() + "\\" + std::string(258 - top.Path().size(), 'e');
+    const std::string f511 = f260 + "\\" + std::string(250, 's');
+    ASSERT_EQ(260u, f260.size());
+    ASSERT_EQ(511u, f511.size());
     const struct {
         std::string path;
         bool folder;
     } made[] = {
-        { f250, true },  { f250 + "\\abcd.txt", false },  { f250 + "\\abcde.txt", false },
-        { f255, true },  { f255 + "\\a.c", false },        { f256, true },
-        { f256 + "\\.c", false },
+        { f260, true },  { f260 + "\\a.txt", false },
+        { f511, true },  { f511 + "\\abc.txt", false },  { f511 + "\\abcd.txt", false },
+        { f259, true },  { f259 + "\\b.c", false },
     };
     for (const auto &entry : made)
         entry.folder ? Long::Folder(entry.path) : Long::File(entry.path);
+    ASSERT_EQ(519u, (f511 + "\\abc.txt").size());
+    Long::File(f511 + "\\abc.txt", "the deepest line\r\n");
 
     const struct {
         std::string folder;
         Paths paths;
     } rows[] = {
-        /* 0 */ { f250, { f250 + "\\abcd.txt", f255 + "\\a.c" } },
-        /* 1 */ { f255 + "\\", { f255 + "\\a.c" } },
-        /* 2 */ { f256, {} },
-        /* 3 */ { f256 + "\\", {} },
-        /* 4 */ { f250 + std::string(10, '\\'), {} },
+        /* 0 */ { f260, { f260 + "\\a.txt", f511 + "\\abc.txt" } },
+        /* 1 */ { f259 + "\\", { f259 + "\\b.c" } },
     };
-    for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row)
+    for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
         EXPECT_EQ(rows[row].paths, Sorted(Build(rows[row].folder, 7, 1, 100))) << "row " << row;
+        EXPECT_EQ(rows[row].paths, Sorted(Build(rows[row].folder, 9, 1, 100))) << "row " << row << ", kind 9";
+    }
+    // And the reader opens what the walk found.
+    TextDecoder decoder;
+    FILE *file = OpenTextFile(Widen(f511 + "\\abc.txt").c_str(), &decoder);
+    ASSERT_TRUE(file != NULL);
+    char line[64] = "";
+    ReadTextLine(file, &decoder, line, sizeof line, 4);
+    fclose(file);
+    EXPECT_STREQ("the deepest line", line);
 
     for (size_t i = sizeof made / sizeof made[0]; i-- > 0;)
         Long::Remove(made[i].path, made[i].folder);
@@ -487,6 +505,109 @@ TEST_F(FolderScan, KindsEightAndNineTakeSourceAndEveryTextFile)
     EXPECT_EQ(Paths(taken.begin(), taken.begin() + 3), Relative(capped, top.Path()));
 }
 
+// A name such as nul.bin opens a device, not the file that lies under it:
+// kind 9, which reads a file whose name does not tell, passes such names over
+// unread (reading con.dat would wait on the console).
+TEST_F(FolderScan, KindNinePassesOverDeviceNamesUnread)
+{
+    const char *devices[] = { "nul.bin", "con.dat", "aux.log", "prn.x", "com1.xyz", "lpt1.dat", "NUL.2" };
+    // Only the long form makes and removes the files themselves.
+    auto onDisk = [&](const char *name) { return L"\\\\?\\" + Widen(top / name); };
+    for (const char *name : devices)
+        WriteWide(onDisk(name), "words\n");
+    WriteBytes(top / "plain.dat", "words\n");
+    EXPECT_EQ(Paths({ "plain.dat" }), Relative(Build(top.Path(), 9, 0, 100), top.Path()));
+    for (const char *name : devices)
+        DeleteFileW(onDisk(name).c_str());
+}
+
+// The user's own files: kinds 8 and 9 pass over version-control folders,
+// what the rule files leave out and generated files; the older kinds take
+// every file of their extensions as before.
+TEST_F(FolderScan, KindsEightAndNineTakeTheUsersOwnFilesOnly)
+{
+    MakeFolder(top / ".git");
+    WriteBytes(top / ".git\\HEAD", "ref: refs/heads/main\n");
+    const char *folders[] = { ".git\\hooks", ".hg", ".svn", ".bzr", "_darcs", "CVS", "sub", "sub\\CVS",
+                              "build", "tree", "src" };
+    for (const char *folder : folders)
+        MakeFolder(top / folder);
+    WriteBytes(top / "tree\\.git", "gitdir: ../.git/worktrees/tree\n");   // a linked worktree
+    WriteBytes(top / ".gitignore", "*.log\nbuild/\n!keep.log\n");
+    const char *files[] = {
+        ".git\\COMMIT_EDITMSG", ".git\\hooks\\pre-commit.sample", ".git\\notes.txt", ".hg\\notes.txt",
+        ".svn\\notes.txt", ".bzr\\notes.txt", "_darcs\\notes.txt", "CVS\\notes.txt", "sub\\CVS\\notes.txt",
+        "build\\out.c", "build\\notes.txt", "a.log", "keep.log", "main.c", "notes.txt", "tree\\main.c",
+        "src\\package-lock.json", "src\\Cargo.lock", "src\\go.sum", "src\\app.min.js", "src\\style.MIN.CSS",
+        "src\\app.js.map", "src\\YARN.LOCK", "src\\package.json", "src\\minify.js", "src\\map.txt",
+    };
+    for (const char *name : files)
+        WriteBytes(top / name, "text\n");
+    const struct {
+        int kind;
+        Paths names;
+    } rows[] = {
+        /* 0 */ { 8, { "main.c", "src\\minify.js", "src\\package.json", "tree\\main.c" } },
+        /* 1 */ { 9, { ".gitignore", "keep.log", "main.c", "notes.txt", "src\\map.txt", "src\\minify.js",
+                       "src\\package.json", "tree\\main.c" } },
+        /* 2 */ { 0, { ".bzr\\notes.txt", ".git\\notes.txt", ".hg\\notes.txt", ".svn\\notes.txt", "CVS\\notes.txt",
+                       "_darcs\\notes.txt", "build\\notes.txt", "notes.txt", "src\\map.txt", "sub\\CVS\\notes.txt" } },
+        /* 3 */ { 2, { "build\\out.c", "main.c", "tree\\main.c" } },
+    };
+    for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
+        Paths found = Relative(Build(top.Path(), rows[row].kind, 1, 1000), top.Path());
+        EXPECT_EQ(rows[row].names, Sorted(found)) << "row " << row;
+    }
+}
+
+// Random order: under a cap far below the tree's size every file of two
+// halves is drawn now and then, both halves share a library, and each
+// library holds the cap, no more, of distinct files.
+TEST_F(FolderScan, RandomOrderDrawsFromTheWholeTree)
+{
+    enum { HALF = 40, CAP = 8, SEEDS = 200 };
+    for (const char *half : { "a", "b" }) {
+        MakeFolder(top / half);
+        for (int i = 0; i < HALF; ++i)
+            WriteBytes(top / (std::string(half) + "\\" + half + std::to_string(i) + ".txt"), "text\n");
+    }
+    SaverState *state = GetSaverState();
+    for (int kind : { 0, 9 }) {
+        lstrcpynW(state->textFolder, Widen(top.Path()).c_str(), FOLDER_TEXT_SIZE);
+        state->fileKind = kind;
+        state->searchSubfolders = 1;
+        state->maxSearchFiles = CAP;
+        state->displayOrder = 1;
+        std::map<std::string, int> draws;
+        int mixed = 0;
+        for (unsigned seed = 1; seed <= SEEDS; ++seed) {
+            BuildLibraryFrom(state, seed);
+            const Paths drawn = Relative(TakeLibrary(), top.Path());
+            ASSERT_EQ((size_t)CAP, std::set<std::string>(drawn.begin(), drawn.end()).size()) << seed;
+            int fromA = 0;
+            for (const std::string &path : drawn) {
+                ++draws[path];
+                fromA += path[0] == 'a';
+            }
+            mixed += fromA > 0 && fromA < CAP;
+        }
+        EXPECT_EQ((size_t)(2 * HALF), draws.size()) << "kind " << kind << ": every file is drawn now and then";
+        EXPECT_GT(mixed, SEEDS / 2) << "kind " << kind;
+        int fromA = 0;
+        for (const auto &file : draws)
+            fromA += file.first[0] == 'a' ? file.second : 0;
+        EXPECT_NEAR(SEEDS * CAP / 2, fromA, SEEDS * CAP / 10) << "kind " << kind;
+
+        // By name the walk's first files fill the cap: one half alone.
+        Paths first = Build(top.Path(), kind, 1, CAP);
+        ASSERT_EQ((size_t)CAP, first.size());
+        const std::string half = Relative(first, top.Path())[0].substr(0, 1);
+        for (const std::string &path : Relative(first, top.Path()))
+            EXPECT_EQ(half, path.substr(0, 1)) << path;
+    }
+    state->displayOrder = 0;
+}
+
 // Names of any script are walked, ordered and read: those code page 932
 // cannot spell sort after the others.
 TEST_F(FolderScan, NamesOfAnyScriptAreFoundOrderedAndRead)
@@ -505,8 +626,8 @@ TEST_F(FolderScan, NamesOfAnyScriptAreFoundOrderedAndRead)
     state->fileKind = 0;
     state->searchSubfolders = 0;
     state->maxSearchFiles = 100;
-    BuildLibrary();
-    SortLibrary();
+    BuildLibrary(GetSaverState());
+    SortLibrary(GetSaverState());
     std::vector<std::wstring> found(state->fileList, state->fileList + state->fileCount);
     const std::vector<std::wstring> expected = {
         L"a.txt", L"cafe.txt", L"caf\u00e9.txt", L"z.txt", L"\u30bd\u30fc\u30b9.txt", L"\ud55c\uad6d\uc5b4.txt",
@@ -541,10 +662,10 @@ TEST_F(FolderScan, ScansLeaveNoHandleBehind)
         for (int round = 0; round <= ROUNDS; ++round) {
             if (round == 1)   // after a first round has made what stays
                 before = ProcessHandleCount();
-            LibraryScan *scan = StartLibraryScan();
+            LibraryScan *scan = StartLibraryScan(GetSaverState());
             ASSERT_TRUE(scan != NULL);
             if (finish) {
-                FinishLibraryScan(scan);
+                FinishLibraryScan(GetSaverState(), scan);
                 TakeLibrary();
             } else {
                 CancelLibraryScan(scan);

@@ -260,6 +260,51 @@ TEST_F(InProcess, FullScreenRunsNoFrameOnceClosingHasBegun)
     EXPECT_EQ(0, afterClosing.moves);
 }
 
+// A key while the scroller runs at its slowest speed, 200, whose ticks come
+// 100 ms apart: the key comes just as a tick is due, so that the window's
+// thread takes the tick first; the saver must have begun to close within one
+// such period, as a tick waits nothing out on that thread.
+TEST_F(InProcess, AKeyAtTheSlowestSpeedEndsTheSaverWithinOneTimerPeriod)
+{
+    const DWORD SLOWEST_PERIOD_MS = 100;
+    MakeFolder(home / "texts");
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    WriteBytes(home / "texts\\a.txt", text);
+    WriteBytes(home / "Tavrelle.ini", "[SYSTEM]\r\nTEXT_FOLDER=" + (home / "texts") +
+                                          "\r\nSCROLL_SPEED=200\r\nDISPLAY_FILE_KIND=0\r\n");
+    Ticks shown = {};
+    bool closing = false;
+    double answeredMs = 1e9;
+    int code = RunFrameworkHere("/s", NULL, [&](HWND window) {
+        shown = DispatchFrameTicks(window, 4);
+        MSG message;
+        DWORD start = GetTickCount();
+        while (!PeekMessageA(&message, window, WM_TIMER, WM_TIMER, PM_NOREMOVE) &&
+               GetTickCount() - start < TICKS_GIVE_UP)
+            Sleep(1);
+        LARGE_INTEGER frequency, keyAt, closedAt;
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&keyAt);
+        PostMessageA(window, WM_KEYDOWN, VK_SHIFT, 0);
+        if (PeekMessageA(&message, window, WM_TIMER, WM_TIMER, PM_REMOVE))
+            DispatchMessageA(&message);
+        if (PeekMessageA(&message, window, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE))
+            DispatchMessageA(&message);
+        closing = Closing(window);
+        QueryPerformanceCounter(&closedAt);
+        answeredMs = 1000.0 * (double)(closedAt.QuadPart - keyAt.QuadPart) / (double)frequency.QuadPart;
+        if (!closing)
+            PressAKey(window);
+    });
+    EXPECT_EQ(0, code);
+    EXPECT_GE(shown.moves, 2) << "the scroller was running";
+    EXPECT_TRUE(closing);
+    EXPECT_LT(answeredMs, (double)SLOWEST_PERIOD_MS);
+    fprintf(stderr, "a key at speed 200 was answered after %.2f ms\n", answeredMs);
+}
+
 TEST_F(InProcess, PreviewFillsTheHostIgnoresInputAndEndsWithTheHostsWindow)
 {
     TestWindow host(152, 112);

@@ -415,6 +415,74 @@ void SetDesktopValue(const char *name, const char *value)
         RegDeleteKeyValueA(HKEY_CURRENT_USER, DESKTOP_KEY, name);
 }
 
+// A registry value as it is stored: its type and its bytes.
+struct RawValue {
+    bool present;
+    DWORD type;
+    std::string bytes;
+    bool operator==(const RawValue &other) const
+    {
+        return present == other.present && (!present || (type == other.type && bytes == other.bytes));
+    }
+};
+
+const RawValue NO_VALUE = { false, 0, "" };
+
+RawValue Text(DWORD type, const std::wstring &text, bool terminated = true)
+{
+    std::string bytes((const char *)text.c_str(), (text.size() + (terminated ? 1 : 0)) * sizeof(wchar_t));
+    return { true, type, bytes };
+}
+
+RawValue Number(DWORD value)
+{
+    return { true, REG_DWORD, std::string((const char *)&value, sizeof value) };
+}
+
+RawValue ReadRawValue(const char *key, const wchar_t *name)
+{
+    HKEY opened;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, Widen(key).c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
+        return NO_VALUE;
+    RawValue value = { false, 0, "" };
+    DWORD size = 0;
+    if (RegQueryValueExW(opened, name, NULL, &value.type, NULL, &size) == ERROR_SUCCESS) {
+        value.bytes.resize(size);
+        value.present = RegQueryValueExW(opened, name, NULL, &value.type, (BYTE *)&value.bytes[0], &size) ==
+                        ERROR_SUCCESS;
+        value.bytes.resize(size);
+    }
+    RegCloseKey(opened);
+    return value;
+}
+
+void WriteRawValue(const char *key, const wchar_t *name, const RawValue &value)
+{
+    if (!value.present) {
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, Widen(key).c_str(), name);
+        return;
+    }
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, Widen(key).c_str(), name, value.type,
+                                             value.bytes.data(), (DWORD)value.bytes.size()));
+}
+
+std::string Describe(const RawValue &value)
+{
+    if (!value.present)
+        return "<none>";
+    char text[64];
+    snprintf(text, sizeof text, "type %lu, %u bytes", (unsigned long)value.type, (unsigned)value.bytes.size());
+    return text;
+}
+
+// Whether screen saving is on, as a process that starts now is told
+// (tests/hosts/ScreenSavingHost.cpp): 1 on, 0 off.
+int ScreenSavingAsANewProcessSeesIt()
+{
+    DWORD code = RunProgram("\"" + UnixToDosPath(TAVRELLE_SCREEN_SAVING_HOST_UNIX_PATH) + "\"", 30000);
+    return code <= 1 ? (int)code : -1;
+}
+
 class Setup : public ::testing::Test {
 protected:
     void SetUp() override
@@ -503,11 +571,11 @@ TEST_F(Setup, InstalledSaverRunsAndKeepsItsSettingsWhereTheStoreSays)
     SettingsPathSeams previousSeams = SetSettingsPathSeams({ installed.c_str(), NULL, RefusesEveryWrite });
     {
         TestWindow window(200, 100);
-        InitSaver(window.Handle());
+        InitSaver(GetSaverState(), window.Handle());
         EXPECT_EQ(200, GetSaverState()->scrollSpeed) << "the file beside is read";
         GetSaverState()->scrollSpeed = 150;
-        EXPECT_TRUE(SaveSettings(SaveOntoCurrentFile));
-        FreeSaver();
+        EXPECT_TRUE(SaveSettings(GetSaverState(), SaveOntoCurrentFile));
+        FreeSaver(GetSaverState());
     }
     SetSettingsPathSeams(previousSeams);
     EXPECT_EQ("[SYSTEM]\r\nSCROLL_SPEED=200\r\n", ReadBytes(BesideSettings()));
@@ -693,17 +761,18 @@ TEST_F(Setup, UninstallGivesBackTheScreenSaverThatMakeCurrentReplaced)
         int installs;                // silent installs with /CURRENT
         const char *chosenSince;     // the user's choice after them, or NULL
         const char *savedAfter, *activeAfter;
+        int saving;                  // what a process started after the uninstall is told
     } rows[] = {
-        /* 0 */ { other.c_str(), "1", 1, NULL, other.c_str(), "1" },
-        /* 1 */ { other.c_str(), "0", 1, NULL, other.c_str(), "0" },
-        /* 2 */ { other.c_str(), NULL, 1, NULL, other.c_str(), NULL },
+        /* 0 */ { other.c_str(), "1", 1, NULL, other.c_str(), "1", 1 },
+        /* 1 */ { other.c_str(), "0", 1, NULL, other.c_str(), "0", 0 },
+        /* 2 */ { other.c_str(), NULL, 1, NULL, other.c_str(), NULL, 0 },
         // Installed and made current again: what the first one replaced comes back.
-        /* 3 */ { other.c_str(), "0", 2, NULL, other.c_str(), "0" },
+        /* 3 */ { other.c_str(), "0", 2, NULL, other.c_str(), "0", 0 },
         // None before: saving goes off.
-        /* 4 */ { NULL, "1", 1, NULL, NULL, "0" },
-        /* 5 */ { NULL, NULL, 1, NULL, NULL, "0" },
+        /* 4 */ { NULL, "1", 1, NULL, NULL, "0", 0 },
+        /* 5 */ { NULL, NULL, 1, NULL, NULL, "0", 0 },
         // Another saver chosen since: the uninstaller leaves it alone.
-        /* 6 */ { other.c_str(), "0", 1, third.c_str(), third.c_str(), "1" },
+        /* 6 */ { other.c_str(), "0", 1, third.c_str(), third.c_str(), "1", 1 },
     };
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
         SetDesktopValue("SCRNSAVE.EXE", rows[i].saver);
@@ -720,7 +789,47 @@ TEST_F(Setup, UninstallGivesBackTheScreenSaverThatMakeCurrentReplaced)
                   RegistryText(HKEY_CURRENT_USER, DESKTOP_KEY, "SCRNSAVE.EXE")) << "row " << i;
         EXPECT_EQ(rows[i].activeAfter ? rows[i].activeAfter : "<none>",
                   RegistryText(HKEY_CURRENT_USER, DESKTOP_KEY, "ScreenSaveActive")) << "row " << i;
+        EXPECT_EQ(rows[i].saving, ScreenSavingAsANewProcessSeesIt()) << "row " << i;
         EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, OWN_KEY)) << "row " << i << ": the uninstaller left its note";
+    }
+}
+
+// Whatever form the values take, they come back as they were: a number where
+// a string is usual, a string longer than the installer's own strings, an
+// expandable string, bytes of no string at all.
+TEST_F(Setup, UninstallGivesBackEveryValueOfAnyTypeOrSizeAsItWas)
+{
+    const std::wstring other = Widen(SystemFolder()) + L"\\Other.scr";
+    const std::wstring deep = L"C:\\" + std::wstring(1100, L'd') + L"\\Other.scr";
+    const RawValue binary = { true, REG_BINARY, std::string("\x01\x00\xFF", 3) };
+    const struct {
+        RawValue saver, active;
+        int saving;   // what a process started after the uninstall is told
+    } rows[] = {
+        /* 0 */ { Text(REG_SZ, other), Number(1), 1 },
+        /* 1 */ { Text(REG_SZ, other), Number(0), 0 },
+        /* 2 */ { Text(REG_EXPAND_SZ, L"%SystemRoot%\\system32\\Other.scr"), Text(REG_SZ, L"1"), 1 },
+        /* 3 */ { Text(REG_SZ, deep), Text(REG_SZ, L"0"), 0 },
+        /* 4 */ { Text(REG_SZ, deep + deep), Text(REG_SZ, L"1"), 1 },
+        /* 5 */ { binary, Text(REG_SZ, L"1", false), -2 },
+        /* 6 */ { Text(REG_SZ, L""), Text(REG_SZ, L"0"), 0 },
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        WriteRawValue(DESKTOP_KEY, L"SCRNSAVE.EXE", rows[i].saver);
+        WriteRawValue(DESKTOP_KEY, L"ScreenSaveActive", rows[i].active);
+        // As the registry keeps them (it may end a string it was given unended).
+        const RawValue saverBefore = ReadRawValue(DESKTOP_KEY, L"SCRNSAVE.EXE");
+        const RawValue activeBefore = ReadRawValue(DESKTOP_KEY, L"ScreenSaveActive");
+        ASSERT_TRUE(saverBefore.present && activeBefore.present) << "row " << i;
+        SilentInstall("/CURRENT");
+        EXPECT_EQ(InstalledSaver(), RegistryText(HKEY_CURRENT_USER, DESKTOP_KEY, "SCRNSAVE.EXE")) << "row " << i;
+        SilentUninstall();
+        RawValue saver = ReadRawValue(DESKTOP_KEY, L"SCRNSAVE.EXE"), active = ReadRawValue(DESKTOP_KEY, L"ScreenSaveActive");
+        EXPECT_TRUE(saver == saverBefore) << "row " << i << ": " << Describe(saver) << " for " << Describe(saverBefore);
+        EXPECT_TRUE(active == activeBefore) << "row " << i << ": " << Describe(active) << " for " << Describe(activeBefore);
+        if (rows[i].saving >= 0)
+            EXPECT_EQ(rows[i].saving, ScreenSavingAsANewProcessSeesIt()) << "row " << i;
+        EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, OWN_KEY)) << "row " << i;
     }
 }
 

@@ -24,6 +24,14 @@ void SetLibrary(const std::vector<std::string> &paths)
         state->fileList[i] = _wcsdup(Widen(paths[i]).c_str());
 }
 
+int CompareByNameKey(const WCHAR *a, const WCHAR *b)
+{
+    char keyA[NAME_KEY_SIZE], keyB[NAME_KEY_SIZE];
+    NameKey(a, keyA, sizeof keyA);
+    NameKey(b, keyB, sizeof keyB);
+    return CompareNoCase(keyA, keyB);
+}
+
 std::vector<std::string> Library()
 {
     SaverState *state = GetSaverState();
@@ -100,18 +108,18 @@ TEST_F(LibraryOrder, SortComparesWholePaths)
         sorted[6], sorted[3], sorted[7], sorted[0], sorted[5], sorted[2], sorted[4], sorted[1],
     };
     SetLibrary(scrambled);
-    SortLibrary();
+    SortLibrary(GetSaverState());
     EXPECT_EQ(sorted, Library());
 
     SetLibrary({ "C:\\t\\only.txt" });
-    SortLibrary();
+    SortLibrary(GetSaverState());
     EXPECT_EQ(std::vector<std::string>({ "C:\\t\\only.txt" }), Library());
 }
 
 // Name order of wide paths: what code page 932 spells compares by its bytes,
 // as above; a character it cannot spell sorts after every one it can, and
 // such characters among themselves by code point.
-TEST(ComparePathNames, SpellableByCodePage932BytesOthersAfterByCodePoint)
+TEST(NameKey, SpellableByCodePage932BytesOthersAfterByCodePoint)
 {
     const struct {
         const WCHAR *a;
@@ -132,27 +140,38 @@ TEST(ComparePathNames, SpellableByCodePage932BytesOthersAfterByCodePoint)
         /* 11 */ { L"\u00c9", L"\u00e9", -1 },                            // not folded
     };
     for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
-        EXPECT_EQ(rows[row].expected, ComparePathNames(rows[row].a, rows[row].b)) << "row " << row;
-        EXPECT_EQ(-rows[row].expected, ComparePathNames(rows[row].b, rows[row].a)) << "row " << row;
+        EXPECT_EQ(rows[row].expected, CompareByNameKey(rows[row].a, rows[row].b)) << "row " << row;
+        EXPECT_EQ(-rows[row].expected, CompareByNameKey(rows[row].b, rows[row].a)) << "row " << row;
     }
 }
 
 TEST_F(LibraryOrder, ShuffleDrawsEachPartnerFromTheWholeLibrary)
 {
-    SeedGenerator(1);
+    RandomGenerator generator = { 1 };
     const int fromOne[] = { 41, 18467, 6334, 26500, 19169 };
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(fromOne[i], NextRandom()) << "output " << i;
+        EXPECT_EQ(fromOne[i], NextRandom(&generator)) << "output " << i;
 
     // A partner drawn from the entries not yet placed would give C, A, B.
     SetLibrary({ "A", "B", "C" });
-    ShuffleLibraryFrom(1);
+    ShuffleLibraryFrom(GetSaverState(), 1);
     EXPECT_EQ(std::vector<std::string>({ "C", "B", "A" }), Library());
 
     SetLibrary({ "A" });
-    ShuffleLibraryFrom(1);
+    ShuffleLibraryFrom(GetSaverState(), 1);
     EXPECT_EQ(std::vector<std::string>({ "A" }), Library());
-    EXPECT_EQ(18467, NextRandom()) << "one entry draws exactly one output";
+
+    // Each shuffle draws from a generator of its own: one shuffle before
+    // another leaves nothing that changes the next one's order.
+    const std::vector<std::string> five = { "A", "B", "C", "D", "E" };
+    SetLibrary(five);
+    ShuffleLibraryFrom(GetSaverState(), 7);
+    const std::vector<std::string> first = Library();
+    SetLibrary(five);
+    ShuffleLibraryFrom(GetSaverState(), 3);
+    SetLibrary(five);
+    ShuffleLibraryFrom(GetSaverState(), 7);
+    EXPECT_EQ(first, Library());
 }
 
 TEST_F(LibraryOrder, ShuffleIsSeededFromTheCalendarSecond)
@@ -164,12 +183,12 @@ TEST_F(LibraryOrder, ShuffleIsSeededFromTheCalendarSecond)
     for (int attempt = 0; attempt < 5; ++attempt) {
         time_t before = time(NULL);
         SetLibrary(paths);
-        ShuffleLibrary();
+        ShuffleLibrary(GetSaverState());
         std::vector<std::string> shuffled = Library();
         if (time(NULL) != before)
             continue;
         SetLibrary(paths);
-        ShuffleLibraryFrom((unsigned)before);
+        ShuffleLibraryFrom(GetSaverState(), (unsigned)before);
         EXPECT_EQ(Library(), shuffled);
         EXPECT_NE(paths, shuffled);
         return;

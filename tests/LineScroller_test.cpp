@@ -1,5 +1,6 @@
 // The line scroller on a real window: tab expansion, what enters the ring step
 // by step from real files, where lines are drawn, the pacing by speed.
+#include "framework/ScreenSaver.h"
 #include "library/FolderScan.h"
 #include "library/LibraryOrder.h"
 #include "saver/LineBreak.h"
@@ -73,10 +74,10 @@ public:
              bool builtInFont = false, int escapement = 0, int effect = 0)
         : window(width, height)
     {
-        InitSaver(window.Handle());
+        InitSaver(GetSaverState(), window.Handle());
         state = GetSaverState();
         if (builtInFont)
-            ApplyDefaultFont();
+            ApplyDefaultFont(GetSaverState());
         else
             SetTestFont(state, margin);
         state->logFont.lfEscapement = state->logFont.lfOrientation = escapement;
@@ -84,10 +85,9 @@ public:
         state->scrollSpeed = 100;
         state->effect = effect;
         SizeLineRing(state);
-        drainCount = 0;
         OpenLibrary(library);
     }
-    ~Scroller() { FreeSaver(); }
+    ~Scroller() { FreeSaver(GetSaverState()); }
     Scroller(const Scroller &) = delete;
     Scroller &operator=(const Scroller &) = delete;
 
@@ -112,7 +112,7 @@ public:
     {
         std::vector<std::string> lines;
         for (int step = 0; lines.size() < count && step < 200000; ++step) {
-            ScrollStep();
+            ScrollStep(GetSaverState());
             if (state->scrollOffset == 1)
                 lines.push_back(Last());
         }
@@ -122,7 +122,7 @@ public:
     void StepUntilState(int fileState)
     {
         for (int step = 0; state->fileState != fileState && step < 200000; ++step)
-            ScrollStep();
+            ScrollStep(GetSaverState());
         ASSERT_EQ(fileState, state->fileState);
     }
 
@@ -219,46 +219,6 @@ std::string Pattern(size_t n)
 
 // ---------------------------------------------------------------------------
 
-TEST(ExpandTabs, ExpandsToTabStopsOrLeavesTheLineAsItWas)
-{
-    const std::string tab4092 = "\t" + std::string(4090, 'y') + "\n";   // read as 4092 bytes
-    const std::string tab4093 = "\t" + std::string(4091, 'y') + "\n";   // read as 4093 bytes
-    struct Row {
-        int tabLength;
-        int capacity;
-        std::string line;
-        std::string expected;
-        int result;
-    } rows[] = {
-        /* 0 */ { 4, 4096, "a\tb", "a   b", 1 },
-        /* 1 */ { 4, 4096, "abcd\tx", "abcd    x", 1 },
-        /* 2 */ { 4, 4096, "\t\tint x;", "        int x;", 1 },
-        /* 3 */ { 4, 4096, "ab\tc\td", "ab  c   d", 1 },
-        /* 4 */ { 1, 4096, "a\tb\t\tc", "a b  c", 1 },
-        /* 5 */ { 4, 4096, "\x81\xa1\tx", "\x81\xa1  x", 1 },   // a double-byte character counts two
-        /* 6 */ { 4, 4096, "no tabs", "no tabs", 1 },
-        /* 7 */ { 4, 4096, "", "", 1 },
-        /* 8 */ { 4, 4096, tab4092, "    " + std::string(4090, 'y') + "\n", 1 },
-        /* 9 */ { 4, 4096, tab4093, tab4093, 0 },
-        /* 10 */ { 4, 10, "\t\tz", "        z", 1 },   // fills the capacity exactly
-        /* 11 */ { 4, 9, "\t\tz", "\t\tz", 0 },       // the second tab no longer fits
-        /* 12 */ { 8, 8, "ab\tcd", "ab\tcd", 0 },
-        /* 13 */ { 0, 4096, "a\tb", "a\tb", 0 },      // a tab length the store would not load
-    };
-    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
-        const Row &row = rows[i];
-        const size_t guard = 16;
-        std::vector<char> buffer((size_t)row.capacity + guard, (char)0xCC);
-        memcpy(&buffer[0], row.line.c_str(), row.line.size() + 1);
-        int result = ExpandTabs(&buffer[0], row.capacity, row.tabLength);
-        EXPECT_EQ(row.result, result) << "row " << i;
-        EXPECT_TRUE(row.expected == std::string(&buffer[0]))
-            << "row " << i << ": got " << Describe(&buffer[0]);
-        for (size_t g = 0; g < guard; ++g)
-            ASSERT_EQ((char)0xCC, buffer[(size_t)row.capacity + g]) << "row " << i << " wrote past the capacity";
-    }
-}
-
 TEST(LineScroller, ReadsLinesFileAfterFileAndPassesOverWhatCannotBeRead)
 {
     TempFolder folder;
@@ -308,8 +268,8 @@ TEST(LineScroller, ShowsEachFileInItsEncodingAndPassesOverDeviceNames)
     state->fileKind = 0;   // .txt
     state->searchSubfolders = 0;
     state->maxSearchFiles = 100;
-    BuildLibrary();
-    SortLibrary();
+    BuildLibrary(GetSaverState());
+    SortLibrary(GetSaverState());
     std::vector<std::string> library;
     for (int i = 0; i < state->fileCount; ++i)
         library.push_back(Narrow(state->fileList[i]));
@@ -408,7 +368,7 @@ TEST(LineScroller, EachEntryThatCannotBeShownTakesOneStepAndNoFrame)
     };
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
         const int offset = state->scrollOffset;
-        ScrollStep();
+        ScrollStep(GetSaverState());
         EXPECT_EQ(rows[i].fileIndex, state->fileIndex) << "row " << i;
         EXPECT_EQ(rows[i].fileState, state->fileState) << "row " << i;
         EXPECT_EQ(rows[i].frame, state->scrollOffset != offset) << "row " << i;
@@ -435,9 +395,9 @@ TEST(LineScroller, TheRingTurnsByMovingPointers)
     Scroller scroller(200, 80, { folder / "a.txt" });
     SaverState *state = scroller.state;
     while (state->scrollOffset < scroller.Pitch())
-        ScrollStep();
+        ScrollStep(GetSaverState());
     std::vector<char *> before(state->lineSlots, state->lineSlots + state->slotCount);
-    ScrollStep();
+    ScrollStep(GetSaverState());
     ASSERT_EQ(0, state->scrollOffset);
     for (int i = 0; i + 1 < state->slotCount; ++i)
         EXPECT_EQ(before[(size_t)i + 1], state->lineSlots[i]) << "slot " << i;
@@ -463,12 +423,12 @@ TEST(LineScroller, DrawsEverySlotAtTheLeftMarginOnePitchApartInTheTextColour)
     // Enough turns that the ring is full and a line is cut by the top edge,
     // then offsets on both sides of the middle of a pitch.
     for (int i = 0; i < (state->slotCount + 1) * (pitch + 1) + 3; ++i)
-        ScrollStep();
+        ScrollStep(GetSaverState());
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < pitch / 2; ++i)
-            ScrollStep();
+            ScrollStep(GetSaverState());
         int drawn = state->scrollOffset;
-        ScrollStep();
+        ScrollStep(GetSaverState());
         ASSERT_EQ(drawn + 1, state->scrollOffset);
         PixelCopy frame(scroller.Shown(), width, height);
 
@@ -506,7 +466,7 @@ TEST(LineScroller, AWindowLowerThanOnePitchHasTwoSlotsAndStillScrolls)
     // The line rises into view from below and leaves at the top, one pitch at a time.
     std::vector<bool> litFrames;
     for (int i = 0; i < 2 * (scroller.Pitch() + 1); ++i) {
-        ScrollStep();
+        ScrollStep(GetSaverState());
         PixelCopy frame(scroller.Shown(), width, height);
         bool lit = false;
         for (int y = 0; y < height; ++y)
@@ -532,11 +492,11 @@ TEST(LineScroller, AMarginThatLeavesNoPitchScrollsAtTheTextHeight)
     const int margins[] = { /* 0 */ -textHeight, /* 1 */ -textHeight - 5, /* 2 */ INT_MIN };
     for (size_t i = 0; i < sizeof margins / sizeof margins[0]; ++i) {
         Scroller scroller(200, 100, { folder / "a.txt" }, margins[i]);
-        EXPECT_EQ(textHeight, LinePitch()) << "row " << i;
+        EXPECT_EQ(textHeight, LinePitch(GetSaverState())) << "row " << i;
         EXPECT_EQ(100 / textHeight + 2, scroller.state->slotCount) << "row " << i;
         int steps = 0;
         while (scroller.state->scrollOffset != 0 || steps == 0) {
-            ScrollStep();
+            ScrollStep(GetSaverState());
             ++steps;
             ASSERT_LT(steps, 1000) << "row " << i;
         }
@@ -590,7 +550,13 @@ TEST(LineScroller, AReadErrorEndsTheFileWithAMessageOnStandardError)
     EXPECT_GT(message.size(), readError.size() + 4) << "no description of the error: " << message;
 }
 
-TEST(PacedStep, StepsPerTickAndSleepBySpeed)
+// The pace by speed on a fake clock, through the window's own tick: the frame
+// timer comes when it is due and the window's thread is free; the tick runs
+// its steps and says how long to wait, and the window re-arms its timer when
+// that changes. Held against the pace as it was specified, tick by tick:
+// a 10 ms timer whose tick slept first (0, 50 or 100 ms) and then stepped.
+// The steps take no time on this clock.
+TEST(ScrollerTick, KeepsThePaceOfTheSleepsItReplacesFrameForFrameAtEverySpeed)
 {
     TempFolder folder;
     std::string text;
@@ -600,36 +566,53 @@ TEST(PacedStep, StepsPerTickAndSleepBySpeed)
     Scroller scroller(160, 60, { folder / "a.txt" });
     SaverState *state = scroller.state;
     ASSERT_GT(scroller.Pitch(), 4);
+    ASSERT_EQ(10, state->timerInterval);
 
     struct Row {
         int speed;
-        int pixels;
-        DWORD atLeast, below;   // milliseconds for the quickest of a few ticks
+        int steps;
+        DWORD sleep;   // before the steps, on the window's thread
     } rows[] = {
-        /* 0 */ { 10, 3, 0, 45 },
-        /* 1 */ { 50, 2, 0, 45 },
-        /* 2 */ { 100, 1, 0, 45 },
-        /* 3 */ { 150, 1, 48, 95 },
-        /* 4 */ { 200, 1, 98, 1000 },
-        /* 5 */ { 75, 1, 98, 1000 },   // a hand-edited speed paces like 200
+        /* 0 */ { 10, 3, 0 },
+        /* 1 */ { 50, 2, 0 },
+        /* 2 */ { 100, 1, 0 },
+        /* 3 */ { 150, 1, 50 },
+        /* 4 */ { 200, 1, 100 },
+        /* 5 */ { 75, 1, 100 },   // a hand-edited speed paces like 200
     };
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
+    const int FRAMES = 12;
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
-        state->scrollSpeed = rows[i].speed;
-        double quickest = 1e9;
-        for (int tick = 0; tick < 3; ++tick) {
-            state->scrollOffset = 0;
-            LARGE_INTEGER start, end;
-            QueryPerformanceCounter(&start);
-            PacedStep();
-            QueryPerformanceCounter(&end);
-            double ms = 1000.0 * (double)(end.QuadPart - start.QuadPart) / (double)frequency.QuadPart;
-            quickest = ms < quickest ? ms : quickest;
-            EXPECT_EQ(rows[i].pixels, state->scrollOffset) << "row " << i;
+        const Row &row = rows[i];
+        state->scrollSpeed = row.speed;
+        // As WM_CREATE leaves the timer: armed with the timer period.
+        state->frameDelay = (UINT)state->timerInterval;
+
+        std::vector<DWORD> specified, paced;
+        DWORD now = 0, due = state->timerInterval;
+        for (int frame = 0; frame < FRAMES; ++frame) {
+            now = now > due ? now : due;
+            due = now + state->timerInterval;
+            now += row.sleep;
+            specified.push_back(now);
         }
-        EXPECT_GE(quickest, rows[i].atLeast) << "row " << i;
-        EXPECT_LT(quickest, rows[i].below) << "row " << i;
+        now = 0;
+        due = state->frameDelay;
+        for (int frame = 0; frame < FRAMES; ++frame) {
+            now = now > due ? now : due;
+            UINT armed = state->frameDelay;
+            due = now + armed;
+            state->scrollOffset = 0;
+            ScreenSaverProc(state->window, WM_TIMER, FRAME_TIMER_ID, 0);
+            EXPECT_EQ(row.steps, state->scrollOffset) << "row " << i << " frame " << frame;
+            paced.push_back(now);
+            if (state->frameDelay != armed)
+                due = now + state->frameDelay;   // SetTimer counts afresh
+        }
+        // The first frame no longer waits out a sleep of its own; every one
+        // after it comes as far after the one before as it did.
+        for (int frame = 1; frame < FRAMES; ++frame)
+            EXPECT_EQ(specified[frame] - specified[frame - 1], paced[frame] - paced[frame - 1])
+                << "row " << i << " frame " << frame;
     }
 }
 
@@ -638,15 +621,14 @@ TEST(LineScroller, LineBuffersAreMadeByTheFirstFileOpenedAndServeEveryFile)
     TempFolder folder;
     WriteBytes(folder / "a.txt", "a\n");
     WriteBytes(folder / "empty.txt", "");
-    lineBuffersPending = 1;   // as at the start of a process
     {
         Scroller scroller(200, 80, { folder / "missing.txt" });
-        EXPECT_EQ(1, lineBuffersPending);   // nothing opened yet
-        EXPECT_EQ(NULL, scroller.state->lineSlots[0]);
+        for (int i = 0; i < scroller.state->slotCount; ++i)   // nothing opened yet
+            EXPECT_EQ(NULL, scroller.state->lineSlots[i]) << "slot " << i;
     }
     {
+        // An empty file is still a file opened.
         Scroller scroller(200, 80, { folder / "empty.txt", folder / "a.txt" });
-        EXPECT_EQ(0, lineBuffersPending);   // an empty file is still a file opened
         std::vector<char *> buffers(scroller.state->lineSlots,
                                     scroller.state->lineSlots + scroller.state->slotCount);
         for (size_t i = 0; i < buffers.size(); ++i) {
@@ -663,11 +645,48 @@ TEST(LineScroller, LineBuffersAreMadeByTheFirstFileOpenedAndServeEveryFile)
     }
     // A record made again in the same process, after FreeSaver took its buffers.
     {
-        ASSERT_EQ(0, lineBuffersPending);
         Scroller scroller(200, 80, { folder / "a.txt" });
         EXPECT_EQ(Reading, scroller.state->fileState);
         EXPECT_EQ("a", scroller.Last());
     }
+}
+
+// The turns a file's drain takes, from its end to the next file: the blank
+// lines that clear the window.
+int DrainTurns(Scroller &scroller)
+{
+    scroller.StepUntilState(Draining);
+    int turns = 0;
+    for (int step = 0; scroller.state->fileState == Draining && step < 200000; ++step) {
+        ScrollStep(scroller.state);
+        turns += scroller.state->scrollOffset == 0;
+    }
+    return turns;
+}
+
+// A run that ends in the middle of a drain (the window closed) leaves nothing
+// that shortens the drain of the next run in the same process.
+TEST(LineScroller, ARunEndedMidDrainLeavesTheNextRunItsWholeDrain)
+{
+    TempFolder folder;
+    WriteBytes(folder / "a.txt", "a\nb\n");
+    int whole = 0;
+    {
+        Scroller scroller(200, 80, { folder / "a.txt" });
+        whole = DrainTurns(scroller);
+        EXPECT_EQ(scroller.state->slotCount + 6, whole);
+    }
+    {
+        Scroller scroller(200, 80, { folder / "a.txt" });
+        scroller.StepUntilState(Draining);
+        for (int turns = 0; turns < 3;) {
+            ScrollStep(scroller.state);
+            turns += scroller.state->scrollOffset == 0;
+        }
+        ASSERT_EQ(Draining, scroller.state->fileState);
+    }
+    Scroller scroller(200, 80, { folder / "a.txt" });
+    EXPECT_EQ(whole, DrainTurns(scroller));
 }
 
 // ---------------------------------------------------------------------------
@@ -804,7 +823,7 @@ private:
                 return false;
             }
             if (strlen(&buffer[0]) < 4096)
-                ExpandTabs(&buffer[0], 4096, tabLength);
+                lstrcpynA(&buffer[0], ExpandTabsAsBefore(&buffer[0], 4096, tabLength).c_str(), 4096);
             size_t length = strlen(&buffer[0]);
             if (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r'))
                 buffer[--length] = '\0';
@@ -937,7 +956,7 @@ TEST(LineScroller, EveryTickShowsTheFrameOfDrawingTheWholeRingAtItsLastStep)
         ReferenceScroller reference(scroller.window.Handle(), state->logFont, state->chooseFont.rgbColors,
                                     state->verticalMargin, state->tabLength, library);
         ASSERT_EQ(reference.Slots(), state->slotCount) << "row " << r;
-        ASSERT_EQ(reference.Pitch(), LinePitch()) << "row " << r;
+        ASSERT_EQ(reference.Pitch(), LinePitch(GetSaverState())) << "row " << r;
 
         // How the ticks' frames were made, runs of one kind as one.
         std::vector<int> sources;
@@ -953,7 +972,7 @@ TEST(LineScroller, EveryTickShowsTheFrameOfDrawingTheWholeRingAtItsLastStep)
                 ASSERT_EQ(row.whole, source) << "row " << r << ": tick " << tick;
             if (sources.empty() || sources.back() != source)
                 sources.push_back(source);
-            PacedStep();
+            ScrollerTick(GetSaverState());
             for (int s = 0; s < StepsPerTick(row.speed); ++s)
                 drawn = reference.Step() || drawn;
             if (!drawn)
@@ -1005,7 +1024,7 @@ std::vector<std::vector<DWORD>> FramesOf(const std::vector<std::string> &library
     Scroller scroller(240, 120, library, 3, false, escapement, effect);
     std::vector<std::vector<DWORD>> frames;
     for (int step = 0; step < steps; ++step) {
-        ScrollStep();
+        ScrollStep(scroller.state);
         if (step % 5 == 0) {
             frames.push_back(scroller.Shown());
             if (files)

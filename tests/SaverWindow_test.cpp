@@ -7,6 +7,7 @@
 #include "saver/LineScroller.h"
 #include "saver/RingSurface.h"
 #include "saver/SaverWindow.h"
+#include "saver/StaffRoll.h"
 #include "saver/Display.h"
 #include "support/BigTree.h"
 #include "support/MemorySurface.h"
@@ -22,6 +23,14 @@
 #include <vector>
 
 namespace {
+
+int CompareByNameKey(const WCHAR *a, const WCHAR *b)
+{
+    char keyA[NAME_KEY_SIZE], keyB[NAME_KEY_SIZE];
+    NameKey(a, keyA, sizeof keyA);
+    NameKey(b, keyB, sizeof keyB);
+    return CompareNoCase(keyA, keyB);
+}
 
 // Bytes of live blocks in every heap of the process, the C library's included.
 size_t HeapBytesInUse()
@@ -138,10 +147,8 @@ TEST(InitSaver, ZeroesTheRecordAndMakesABlackSurfaceOfTheClientSize)
     TestWindow window(300, 200);
     SaverState *state = GetSaverState();
     memset(state, 0x5A, sizeof *state);
-    lineBuffersPending = 7;
-    drainCount = 9;
 
-    InitSaver(window.Handle());
+    InitSaver(GetSaverState(), window.Handle());
     EXPECT_EQ(window.Handle(), state->window);
     EXPECT_EQ(GetModuleHandleA(NULL), state->instance);
     EXPECT_EQ(0, state->scrollOffset);
@@ -150,8 +157,10 @@ TEST(InitSaver, ZeroesTheRecordAndMakesABlackSurfaceOfTheClientSize)
     EXPECT_EQ(0, state->fileCount);
     EXPECT_TRUE(state->fileList == NULL);
     EXPECT_TRUE(state->currentFile == NULL);
-    EXPECT_EQ(7, lineBuffersPending);   // process-wide, not the record's
-    EXPECT_EQ(9, drainCount);
+    // What the last run left of its drain, its roll and its timer starts afresh.
+    EXPECT_EQ(0, state->drainCount);
+    EXPECT_EQ(0, state->staffRollNext);
+    EXPECT_EQ(0u, state->frameDelay);
 
     BITMAP surface;
     ASSERT_EQ((int)sizeof surface, GetObjectA(state->surfaceBitmap, sizeof surface, &surface));
@@ -161,11 +170,8 @@ TEST(InitSaver, ZeroesTheRecordAndMakesABlackSurfaceOfTheClientSize)
     EXPECT_EQ(GetDeviceCaps(windowDC, BITSPIXEL), surface.bmBitsPixel);   // the window's format
     ReleaseDC(window.Handle(), windowDC);
     EXPECT_EQ(state->surfaceBitmap, GetCurrentObject(state->memoryDC, OBJ_BITMAP));
-    const size_t rowBytes = 900;   // 300 pixels of 3 bytes, already a multiple of 4
-    for (size_t i = 0; i < rowBytes * 200; ++i)
-        ASSERT_EQ(0, state->surfacePixels[i]) << "byte " << i;
-    for (int y = 0; y < 200; y += 7)
-        for (int x = 0; x < 300; x += 7)
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
             ASSERT_EQ(RGB(0, 0, 0), GetPixel(state->memoryDC, x, y)) << x << "," << y;
 
     SIZE dumy = ExtentHere(window.Handle(), "DUMY");
@@ -173,15 +179,13 @@ TEST(InitSaver, ZeroesTheRecordAndMakesABlackSurfaceOfTheClientSize)
     EXPECT_EQ(200 / (state->textHeight + state->verticalMargin) + 2, state->slotCount);
     for (int i = 0; i < state->slotCount; ++i)
         EXPECT_TRUE(state->lineSlots[i] == NULL) << "slot " << i;
-    FreeSaver();
-    lineBuffersPending = 1;
-    drainCount = 0;
+    FreeSaver(GetSaverState());
 }
 
 TEST(MeasureText, WidthHeightAndSlotsForTheClientHeight)
 {
     TestWindow window(400, 768);
-    InitSaver(window.Handle());
+    InitSaver(GetSaverState(), window.Handle());
     SaverState *state = GetSaverState();
     UseFont(-43, 8);
     const char *mixed = "\x81\xa1 \x8a\xbf\x8e\x9a tab";   // ■ 漢字 tab
@@ -212,7 +216,7 @@ TEST(MeasureText, WidthHeightAndSlotsForTheClientHeight)
         state->verticalMargin = row.margin;
         state->textHeight = -1;
         int width = -1;
-        int slots = MeasureText(row.text, &width);
+        int slots = MeasureText(GetSaverState(), row.text, &width);
         SIZE extent = ExtentHere(window.Handle(), row.text);
         EXPECT_EQ(extent.cx + 16, width) << "row " << i;
         EXPECT_EQ(extent.cy, state->textHeight) << "row " << i;
@@ -222,7 +226,7 @@ TEST(MeasureText, WidthHeightAndSlotsForTheClientHeight)
     }
     EXPECT_EQ(fontBefore, GetCurrentObject(state->memoryDC, OBJ_FONT));
     EXPECT_EQ(objectsBefore, (int)GdiObjectCount());
-    FreeSaver();
+    FreeSaver(GetSaverState());
 }
 
 TEST(FreeStringArray, FreesTheFirstNEntriesThatAreSetAndTheArray)
@@ -249,24 +253,24 @@ TEST(FreeSaver, GivesBackWhatTheRecordAndTheScrollerMade)
     for (int round = 0; round < 2; ++round) {
         const int objects = (int)GdiObjectCount();
         const size_t bytes = HeapBytesInUse();
-        InitSaver(window.Handle());
+        InitSaver(GetSaverState(), window.Handle());
         UseFont(-14, 2);
         GetSaverState()->tabLength = 4;
         SizeLineRing(GetSaverState());
         OpenLibrary({ folder / "a.txt" });
         for (int i = 0; i < 100; ++i)
-            ScrollStep();
+            ScrollStep(GetSaverState());
         SaverState *state = GetSaverState();
         HDC memoryDC = state->memoryDC;
         HBITMAP surface = state->surfaceBitmap;
         ASSERT_TRUE(state->currentFile != NULL);
         ASSERT_EQ(FRAME_FROM_BANDS, FrameSource(state));   // the bands and their surfaces made
-        FreeSaver();
+        FreeSaver(GetSaverState());
         EXPECT_EQ(0u, GetObjectType(memoryDC)) << "round " << round;
         EXPECT_EQ(0u, GetObjectType(surface)) << "round " << round;
         // The ring's own surfaces and font are its business: the counts below hold them.
         EXPECT_TRUE(state->ring == NULL) << "round " << round;
-        FreeSaver();   // nothing left to give back twice
+        FreeSaver(GetSaverState());   // nothing left to give back twice
         if (round == 1) {
             EXPECT_EQ(objects, (int)GdiObjectCount());
             EXPECT_EQ(bytes, HeapBytesInUse());
@@ -424,7 +428,7 @@ TEST(ScreenSaverProc, OnCreateOpensTheFirstFileOfTheLibraryBuiltFromTheSettings)
         ASSERT_EQ(files, state->fileCount) << "row " << i;
         bool nameOrder = true;
         for (int f = 1; f < files; ++f)
-            nameOrder = nameOrder && ComparePathNames(state->fileList[f - 1], state->fileList[f]) < 0;
+            nameOrder = nameOrder && CompareByNameKey(state->fileList[f - 1], state->fileList[f]) < 0;
         EXPECT_EQ(!row.shuffled, nameOrder) << "row " << i;
         EXPECT_EQ(0, state->fileIndex) << "row " << i;
         int ticks = 0;
@@ -448,6 +452,92 @@ TEST(ScreenSaverProc, OnCreateOpensTheFirstFileOfTheLibraryBuiltFromTheSettings)
         EXPECT_EQ(0, state->scrollOffset) << "row " << i;
         EXPECT_EQ(Draining, state->fileState) << "row " << i;
     }
+}
+
+// A library whose entries all fail to open shows the staff roll, not a black
+// screen; once the roll has run, files that came back are shown again, in
+// the user's own font.
+TEST(ScreenSaverProc, ALibraryThatDoesNotOpenRollsTheCreditsUntilItsFilesComeBack)
+{
+    TempFolder folder;
+    const char *names[] = { "a.txt", "b.txt", "c.txt" };
+    for (const char *name : names)
+        WriteBytes(folder / name, std::string("from ") + name + "\n");
+    const std::string settings = SettingsPath();
+    WriteBytes(settings, "[SYSTEM]\r\nTEXT_FOLDER=" + folder.Path() +
+                             "\r\nDISPLAY_FILE_KIND=0\r\nSCROLL_SPEED=10\r\n"
+                             "[FONT]\r\nLF_FACENAME=IPAGothic\r\nLF_HEIGHT=-20\r\nLF_RGBCOLORS=255\r\n");
+    // Listed by the walk, but held without sharing: no entry opens.
+    std::vector<HANDLE> held;
+    for (const char *name : names)
+        held.push_back(CreateFileA((folder / name).c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, NULL));
+    for (HANDLE file : held)
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    TestWindow window(320, 200, QuietTimerProc);
+    DeleteFileA(settings.c_str());
+    SaverState *state = GetSaverState();
+    TickUntilWalked(window.Handle());
+    ASSERT_EQ(3, state->fileCount);
+
+    auto lit = [&]() {
+        HDC windowDC = GetDC(window.Handle());
+        std::vector<DWORD> shown = Snapshot(windowDC, 320, 200);
+        ReleaseDC(window.Handle(), windowDC);
+        return std::count(shown.begin(), shown.end(), 0u) != (long)shown.size();
+    };
+    for (int tick = 0; tick < 10 && !state->libraryResting; ++tick)
+        Tick(window.Handle(), FRAME_TIMER_ID);
+    ASSERT_TRUE(state->libraryResting) << "a round of entries that do not open leaves the screen black";
+    char title[LINE_BUFFER_SIZE];
+    StaffRollRow(state->instance, 0, title, sizeof title);
+    EXPECT_STREQ(title, state->lineSlots[state->slotCount - 1]);
+    for (int tick = 0; tick < 200 && !lit(); ++tick)
+        Tick(window.Handle(), FRAME_TIMER_ID);
+    EXPECT_TRUE(lit()) << "the roll shows";
+
+    // Still held: each round of the roll tries them again, and the roll goes on.
+    int rounds = 0;
+    for (int tick = 0; tick < 20000 && rounds < 2; ++tick) {
+        bool resting = state->libraryResting;
+        Tick(window.Handle(), FRAME_TIMER_ID);
+        rounds += resting && !state->libraryResting;
+    }
+    ASSERT_EQ(2, rounds) << "the roll does not come back to the library";
+    for (int tick = 0; tick < 10 && !state->libraryResting; ++tick)
+        Tick(window.Handle(), FRAME_TIMER_ID);
+    ASSERT_TRUE(state->libraryResting);
+
+    // The files come back: after the roll's next round they scroll, in the user's font.
+    for (HANDLE file : held)
+        CloseHandle(file);
+    for (int tick = 0; tick < 20000 && (state->libraryResting || state->fileState != Reading); ++tick)
+        Tick(window.Handle(), FRAME_TIMER_ID);
+    ASSERT_FALSE(state->libraryResting);
+    ASSERT_EQ(Reading, state->fileState);
+    const std::string path = Narrow(state->fileList[state->fileIndex]);
+    EXPECT_EQ("from " + path.substr(path.rfind('\\') + 1), std::string(state->lineSlots[state->slotCount - 1]));
+    EXPECT_STREQ(L"IPAGothic", state->logFont.lfFaceName);
+    EXPECT_EQ(-20, state->logFont.lfHeight);
+    EXPECT_EQ(RGB(255, 0, 0), state->chooseFont.rgbColors);
+}
+
+// The same for a folder whose only matches are names that open devices.
+TEST(ScreenSaverProc, AFolderOfDeviceNamesRollsTheCredits)
+{
+    TempFolder folder;
+    DeviceNamedFile con(folder / "con.txt", "text\n"), nul(folder / "nul.txt", "text\n"),
+        com1(folder / "COM1.txt", "text\n");
+    const std::string settings = SettingsPath();
+    WriteBytes(settings, "[SYSTEM]\r\nTEXT_FOLDER=" + folder.Path() + "\r\nDISPLAY_FILE_KIND=0\r\n");
+    TestWindow window(320, 200, QuietTimerProc);
+    DeleteFileA(settings.c_str());
+    SaverState *state = GetSaverState();
+    TickUntilWalked(window.Handle());
+    ASSERT_EQ(3, state->fileCount);
+    for (int tick = 0; tick < 10 && !state->libraryResting; ++tick)
+        Tick(window.Handle(), FRAME_TIMER_ID);
+    EXPECT_TRUE(state->libraryResting);
 }
 
 TEST(DisplayAreaWithin, TheTextRunsOnThePrimaryMonitorOfAWindowThatHoldsIt)
@@ -552,7 +642,7 @@ TEST(ScreenSaverProc, AFontNoScreenCouldShowShowsTextAndKeepsMemoryFlat)
     size_t growthWithDefault = 0;
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
         const Row &row = rows[i];
-        InitSaver(window.Handle());
+        InitSaver(GetSaverState(), window.Handle());
         SaverState *state = GetSaverState();
         if (row.height)
             state->logFont.lfHeight = row.height;
@@ -565,10 +655,10 @@ TEST(ScreenSaverProc, AFontNoScreenCouldShowShowsTextAndKeepsMemoryFlat)
         SizeLineRing(GetSaverState());
         OpenLibrary({ folder / "a.txt" });
         for (int step = 0; step < 100; ++step)
-            ScrollStep();
+            ScrollStep(GetSaverState());
         const size_t before = HeapBytesInUse();
         for (int step = 0; step < 1000; ++step)
-            ScrollStep();
+            ScrollStep(GetSaverState());
         const size_t after = HeapBytesInUse();
         const size_t growth = after > before ? after - before : 0;
         if (i == 0)
@@ -583,7 +673,7 @@ TEST(ScreenSaverProc, AFontNoScreenCouldShowShowsTextAndKeepsMemoryFlat)
             return std::count(shown.begin(), shown.end(), 0u) != (long)shown.size();
         };
         for (int step = 0; step < row.moreSteps && !lit(); ++step)
-            ScrollStep();
+            ScrollStep(GetSaverState());
         EXPECT_TRUE(lit()) << "row " << i << ": no text";
         // What is drawn is made sane; the record keeps what the file held.
         EXPECT_EQ(row.escapement, state->logFont.lfEscapement) << "row " << i;
@@ -591,9 +681,9 @@ TEST(ScreenSaverProc, AFontNoScreenCouldShowShowsTextAndKeepsMemoryFlat)
             EXPECT_EQ(row.colour, state->chooseFont.rgbColors) << "row " << i;
         if (row.margin) {
             EXPECT_EQ(row.margin, state->verticalMargin) << "row " << i;
-            EXPECT_EQ(state->textHeight + screenHeight, LinePitch()) << "row " << i;
+            EXPECT_EQ(state->textHeight + screenHeight, LinePitch(GetSaverState())) << "row " << i;
         }
-        FreeSaver();
+        FreeSaver(GetSaverState());
     }
 }
 

@@ -914,16 +914,81 @@ TEST_F(SettingsDialogTest, OpeningAsksTheDialogManagerToFocusTheOrderList)
     DestroyWindow(dialog);
 }
 
-TEST_F(SettingsDialogTest, TypedFolderIsCutAt260Characters)
+// A folder is saved whole or not at all: cut, it would name another folder.
+TEST_F(SettingsDialogTest, TypedFolderLongerThan260CharactersIsRefusedWithAMessage)
 {
-    std::string typed = "C:\\" + std::string(400, 'a');
+    WriteBytes(iniPath, USER_FILE);
+    const std::string longest = "C:\\" + std::string(257, 'a'), tooLong = longest + "b";
+    ASSERT_EQ(260u, longest.size());
     INT_PTR result = RunSettingsDialog([&](HWND dialog) {
-        SendDlgItemMessageA(dialog, IDC_TEXT_FOLDER, EM_LIMITTEXT, 0, 0);
-        SetDlgItemTextW(dialog, IDC_TEXT_FOLDER, Widen(typed).c_str());
+        SetDlgItemTextW(dialog, IDC_TEXT_FOLDER, Widen(tooLong).c_str());
+        std::string texts;
+        bool shown = WhileModal(dialog, [&] { Command(dialog, IDOK); }, [&](HWND box) {
+            texts = AllTexts(box);
+            CloseWith(box, IDOK);
+        });
+        EXPECT_TRUE(shown) << "no message box";
+        // "文書フォルダのパスが長すぎます。"
+        EXPECT_NE(std::string::npos, texts.find(InUsersLanguage("\x95\xB6\x8F\x91\x83\x74\x83\x48\x83\x8B\x83\x5F"
+                                                                "\x82\xCC\x83\x70\x83\x58\x82\xAA\x92\xB7\x82\xB7"
+                                                                "\x82\xAC\x82\xDC\x82\xB7\x81\x42",
+                                                                IDS_FOLDER_TOO_LONG))) << texts;
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        EXPECT_EQ(std::string(USER_FILE), ReadBytes(iniPath)) << "a cut folder was saved";
+        EXPECT_EQ(tooLong, Text(GetDlgItem(dialog, IDC_TEXT_FOLDER))) << "the typed folder is kept to mend";
+        SetDlgItemTextW(dialog, IDC_TEXT_FOLDER, Widen(longest).c_str());
         Command(dialog, IDOK);
     });
     EXPECT_EQ(IDOK, result);
-    EXPECT_EQ(typed.substr(0, 260), StoredText("SYSTEM", "TEXT_FOLDER"));
+    EXPECT_EQ(longest, StoredText("SYSTEM", "TEXT_FOLDER"));
+}
+
+// Another program held the settings file while the dialog opened, and let it
+// go before OK: the dialog said so at once, and its OK does not write the
+// defaults it showed over the user's settings.
+TEST_F(SettingsDialogTest, AFileHeldAtOpeningIsNamedAndOkWillNotSaveOverIt)
+{
+    WriteBytes(iniPath, USER_FILE);
+    HANDLE held = CreateFileA(iniPath.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    INT_PTR result = RunSettingsDialog([&](HWND dialog) {
+        // The warning was posted as the dialog opened, and comes before any
+        // timer: this step runs inside its message loop.
+        HWND warning = OwnedPopup(dialog);
+        ASSERT_TRUE(warning != NULL) << "no warning at opening";
+        const std::string texts = AllTexts(warning);
+        // "設定ファイルを読み込めませんでした。", then the file's path.
+        EXPECT_NE(std::string::npos, texts.find(InUsersLanguage("\x90\xDD\x92\xE8\x83\x74\x83\x40\x83\x43\x83\x8B"
+                                                                "\x82\xF0\x93\xC7\x82\xDD\x8D\x9E\x82\xDF\x82\xDC"
+                                                                "\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD\x81\x42",
+                                                                IDS_UNREADABLE))) << texts;
+        EXPECT_NE(std::string::npos, texts.find(iniPath)) << texts;
+        CloseWith(warning, IDOK);
+        PumpMessages();
+        EXPECT_FALSE(IsWindowVisible(warning));
+        CloseHandle(held);
+        held = INVALID_HANDLE_VALUE;
+
+        int boxes = 0;
+        std::string refusal;
+        WhileModal(dialog, [&] { Command(dialog, IDOK); }, [&](HWND box) {
+            ++boxes;
+            refusal = AllTexts(box);
+            CloseWith(box, IDOK);
+        }, [](HWND) { return true; }, 250);
+        EXPECT_EQ(1, boxes) << "OK saved, or said nothing";
+        EXPECT_NE(std::string::npos,
+                  refusal.find(InUsersLanguage("\x90\xDD\x92\xE8\x82\xF0\x95\xDB\x91\xB6\x82\xC5\x82\xAB\x82\xDC"
+                                               "\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD",
+                                               IDS_SAVE_FAILED))) << refusal;
+        EXPECT_EQ(std::string(USER_FILE), ReadBytes(iniPath)) << "the shown defaults were written over the file";
+        if (IsWindowVisible(dialog))
+            Command(dialog, IDCANCEL);
+    });
+    if (held != INVALID_HANDLE_VALUE)
+        CloseHandle(held);
+    EXPECT_EQ(IDCANCEL, result);
+    EXPECT_EQ(std::string(USER_FILE), ReadBytes(iniPath));
 }
 
 // ---- "初期化" ----------------------------------------------------------------
@@ -1026,15 +1091,15 @@ TEST_F(SettingsDialogTest, OkOverAPreparedFileTheUserCannotWriteSavesIntoTheUser
 TEST_F(SettingsDialogTest, DefaultsAreWhatTheStoreLoadsWithoutAFile)
 {
     TestWindow window(320, 240);
-    InitSaver(window.Handle());
+    InitSaver(GetSaverState(), window.Handle());
     SaverState fromStore = *GetSaverState();
-    FreeSaver();
+    FreeSaver(GetSaverState());
 
     WriteBytes(iniPath, USER_FILE);
-    InitSaver(window.Handle());
-    LoadDefaultSettings();
+    InitSaver(GetSaverState(), window.Handle());
+    LoadDefaultSettings(GetSaverState());
     SaverState reset = *GetSaverState();
-    FreeSaver();
+    FreeSaver(GetSaverState());
 
     EXPECT_EQ(0, memcmp(&fromStore.logFont, &reset.logFont, sizeof reset.logFont));
     EXPECT_EQ(0, memcmp(&fromStore.chooseFont, &reset.chooseFont, sizeof reset.chooseFont));
@@ -1148,7 +1213,7 @@ TEST_F(SettingsDialogTest, RealFontChooserOpensOverTheDialogAndCancelKeepsTheFon
 // ---- A save that fails ---------------------------------------------------------
 
 int failedSaves;
-BOOL FailingSave(SaveBase)
+BOOL FailingSave(const SaverState *, SaveBase)
 {
     ++failedSaves;
     return FALSE;

@@ -74,6 +74,13 @@ TEST(SettingsFile, FindsValuesAsTheProfileFunctionsDo)
         /* 29 */ { L"[SYSTEM]\r\nLONG_NAME_KEY=1\r\nLONG=2\r\n", L"LONG", 261 },
         /* 30 */ { L"[SYSTEM]\r\nA=\"x\" y\"\r\n", L"A", 261 },
         /* 31 */ { L"[SYSTEM]\r\n\r\n\r\nA=after blank lines\r\n", L"A", 261 },
+        // Line ends of carriage returns alone, throughout or among line feeds.
+        /* 32 */ { L"[SYSTEM]\rA=1\rB=2\r", L"A", 261 },
+        /* 33 */ { L"[SYSTEM]\rB=2\rA=1", L"A", 261 },
+        /* 34 */ { L"[SYSTEM]\nB=2\rA=1\r", L"A", 261 },
+        /* 35 */ { L"[SYSTEM]\rB=2\rA=1\nC=3\r", L"A", 261 },
+        /* 36 */ { L"[OTHER]\rA=0\r[SYSTEM]\rA=1\r", L"A", 261 },
+        /* 37 */ { L"[SYSTEM]\r\rA=1\r\r", L"A", 261 },
     };
     TempFolder folder;
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
@@ -104,6 +111,9 @@ TEST(SettingsFile, DecodesTheSameOnEverySystem)
         /* 4 */ { "\xEF\xBB\xBF" "A=caf\xC3\xA9", L"A=café" },
         /* 5 */ { "", L"" },
         /* 6 */ { "\xFF\xFE", L"" },
+        // UTF-16 without its mark, known by the NULs of its ASCII.
+        /* 7 */ { Utf16Bytes(L"[SYSTEM]\r\nA=テキスト").substr(2), L"[SYSTEM]\r\nA=テキスト" },
+        /* 8 */ { std::string("\0[\0S\0]\0\r\0\n\0A\0=\x30\xC6", 16), L"[S]\r\nA=テ" },
     };
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
         SettingsText text = Decoded(rows[i].bytes);
@@ -157,4 +167,44 @@ TEST(SettingsFile, AFileHeldWithoutSharingIsUnreadableNotMissing)
     EXPECT_EQ(SETTINGS_READ, ReadSettingsText(Widen(path).c_str(), &text));
     EXPECT_EQ(L"[SYSTEM]\r\nA=1\r\n", Whole(text));
     FreeSettingsText(&text);
+}
+
+namespace {
+
+// A file another program holds for a moment: it lets go once the reader has
+// waited this long in all.
+struct MomentaryHolder {
+    static HANDLE held;
+    static DWORD waited;
+    static const DWORD MOMENT = 200;
+    static void WINAPI Wait(DWORD milliseconds)
+    {
+        waited += milliseconds;
+        if (waited >= MOMENT && held != INVALID_HANDLE_VALUE) {
+            CloseHandle(held);
+            held = INVALID_HANDLE_VALUE;
+        }
+    }
+};
+HANDLE MomentaryHolder::held = INVALID_HANDLE_VALUE;
+DWORD MomentaryHolder::waited;
+
+} // namespace
+
+TEST(SettingsFile, AFileHeldForAMomentIsReadOnceItIsLetGo)
+{
+    TempFolder folder;
+    std::string path = folder / "busy.ini";
+    WriteBytes(path, "[SYSTEM]\r\nA=1\r\n");
+    MomentaryHolder::held = CreateFileA(path.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, MomentaryHolder::held);
+    MomentaryHolder::waited = 0;
+    SettingsFileSeams previous = SetSettingsFileSeams({ MomentaryHolder::Wait });
+    SettingsText text = { NULL, 0 };
+    EXPECT_EQ(SETTINGS_READ, ReadSettingsText(Widen(path).c_str(), &text));
+    SetSettingsFileSeams(previous);
+    EXPECT_EQ(L"[SYSTEM]\r\nA=1\r\n", Whole(text));
+    FreeSettingsText(&text);
+    if (MomentaryHolder::held != INVALID_HANDLE_VALUE)
+        CloseHandle(MomentaryHolder::held);
 }

@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -90,7 +91,7 @@ protected:
     SaverState &Load()
     {
         Fresh();
-        LoadSettings();
+        LoadSettings(GetSaverState());
         return *GetSaverState();
     }
 
@@ -314,7 +315,7 @@ TEST_F(Settings, HomeRuleReadsWhereverTheFileIsAndSavesWhereItCan)
 
         // The dialog's values, which started from what was read.
         state.scrollSpeed = 10;
-        ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
+        ASSERT_TRUE(SaveSettings(GetSaverState(), SaveOntoCurrentFile));
         std::string saved = ReadBytes(paths[r.saves]);
         EXPECT_NE(std::string::npos, saved.find("\r\nSCROLL_SPEED=10\r\n")) << saved;
         EXPECT_NE(std::string::npos, saved.find("\r\nTAB_LEN=" + std::to_string(tabLengths[r.reads]) + "\r\n")) << saved;
@@ -401,7 +402,7 @@ TEST_F(Settings, SaveFailingAtAnyStepLeavesTheOldFileAndNoTemporaryFile)
         }
         std::string before = ListTree(temp.Path());
         SettingsStoreSeams previousStore = SetSettingsStoreSeams(store);
-        EXPECT_FALSE(SaveSettings(SaveOntoCurrentFile));
+        EXPECT_FALSE(SaveSettings(GetSaverState(), SaveOntoCurrentFile));
         SetSettingsStoreSeams(previousStore);
         if (held != INVALID_HANDLE_VALUE)
             CloseHandle(held);
@@ -426,7 +427,7 @@ TEST_F(Settings, AFileThatCannotBeReadIsNotTakenForAMissingOne)
     EXPECT_TRUE(state.settingsUnreadable);
     EXPECT_EQ(100, state.scrollSpeed) << "the defaults, for the saver to run on";
     state.scrollSpeed = 10;
-    EXPECT_FALSE(SaveSettings(SaveOntoCurrentFile)) << "the defaults written over the user's settings";
+    EXPECT_FALSE(SaveSettings(GetSaverState(), SaveOntoCurrentFile)) << "the defaults written over the user's settings";
     CloseHandle(held);
     EXPECT_EQ(mine, ReadBytes(beside()));
     EXPECT_EQ(std::string::npos, ListTree(temp.Path()).find(".tmp")) << ListTree(temp.Path());
@@ -450,7 +451,7 @@ TEST_F(Settings, AFolderNamedLikeTheFileHoldsNoSettingsAndTheUsersFileTakesThem)
     EXPECT_EQ(perUser(), ToSave(&isPerUser));
     EXPECT_TRUE(isPerUser);
     state.scrollSpeed = 10;
-    ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
+    ASSERT_TRUE(SaveSettings(GetSaverState(), SaveOntoCurrentFile));
     EXPECT_EQ(0u, ReadBytes(perUser()).find("[SYSTEM]\r\nTEXT_FOLDER=\r\nSCROLL_SPEED=10\r\n")) << ReadBytes(perUser());
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(beside().c_str()) & FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(10, Load().scrollSpeed);
@@ -463,7 +464,7 @@ TEST_F(Settings, AReadOnlyFileIsNeverReplaced)
     WriteBytes(perUser(), mine);
     ASSERT_TRUE(SetFileAttributesA(perUser().c_str(), FILE_ATTRIBUTE_READONLY));
     Load().scrollSpeed = 10;
-    EXPECT_FALSE(SaveSettings(SaveOntoCurrentFile));
+    EXPECT_FALSE(SaveSettings(GetSaverState(), SaveOntoCurrentFile));
     SetFileAttributesA(perUser().c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(mine, ReadBytes(perUser()));
     EXPECT_EQ(std::string::npos, ListTree(temp.Path()).find(".tmp")) << ListTree(temp.Path());
@@ -478,7 +479,7 @@ TEST_F(Settings, AFileStaysUtf16OnlyWhileItHoldsWhatCodePage932CannotSpell)
     SaverState &state = Load();
     EXPECT_EQ(150, state.scrollSpeed);
     state.scrollSpeed = 50;
-    ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
+    ASSERT_TRUE(SaveSettings(GetSaverState(), SaveOntoCurrentFile));
     std::string saved = ReadBytes(beside());
     EXPECT_EQ(0u, saved.find(start)) << "the mark, then the text";
     EXPECT_NE(std::string::npos, saved.find(Utf16Bytes(L"\r\nSCROLL_SPEED=50\r\n").substr(2)));
@@ -488,11 +489,11 @@ TEST_F(Settings, AFileStaysUtf16OnlyWhileItHoldsWhatCodePage932CannotSpell)
     // other settings file is, byte for byte.
     WriteBytes(beside(), Utf16Bytes(L"; メモ\r\n[SYSTEM]\r\nSCROLL_SPEED=150\r\n"));
     Load();
-    ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
+    ASSERT_TRUE(SaveSettings(GetSaverState(), SaveOntoCurrentFile));
     std::string fromUtf16 = ReadBytes(beside());
     WriteBytes(beside(), "; \x83\x81\x83\x82\r\n[SYSTEM]\r\nSCROLL_SPEED=150\r\n");
     Load();
-    ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
+    ASSERT_TRUE(SaveSettings(GetSaverState(), SaveOntoCurrentFile));
     EXPECT_EQ(ReadBytes(beside()), fromUtf16);
     EXPECT_EQ(0u, fromUtf16.find("; \x83\x81\x83\x82\r\n[SYSTEM]\r\n"));
 }
@@ -506,7 +507,7 @@ TEST_F(Settings, FoldersOfAnyScriptRoundTrip)
     SaverState &state = Load();
     lstrcpynW(state.textFolder, texts, FOLDER_TEXT_SIZE);
     lstrcpynW(state.soundFolder, music, FOLDER_TEXT_SIZE);
-    ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
+    ASSERT_TRUE(SaveSettings(GetSaverState(), SaveOntoCurrentFile));
     EXPECT_EQ(0u, ReadBytes(beside()).find("\xFF\xFE")) << "the file is UTF-16";
     const SaverState &loaded = Load();
     EXPECT_STREQ(texts, loaded.textFolder);
@@ -543,7 +544,7 @@ TEST_F(Settings, NoFileGivesTheDefaults)
     changed.scrollSpeed = 50;
     changed.logFont.lfWeight = 700;
     memset(changed.logFont.lfFaceName, 'x', sizeof changed.logFont.lfFaceName);
-    ApplyDefaultFont();
+    ApplyDefaultFont(GetSaverState());
     ExpectBuiltInFont(changed, "ApplyDefaultFont");
     ExpectChooseFontBlock(changed);
     EXPECT_EQ(L'\0', changed.logFont.lfFaceName[DEFAULT_FACE_CHARACTERS]);
@@ -624,6 +625,12 @@ TEST_F(Settings, HandEditedFilesLoad)
                    "LF_UNDERLINE=6\r\nLF_WEIGHT=700\r\nLF_WIDTH=11\r\n",
                    [](const SaverState &s) { return FontFields(s.logFont); },
                    "Courier New h-21 w11 e900 o450 W700 i0 u6 s1 c0 op7 cp4 q5 pf18" },
+        // Numbers are decimal whatever they start with, and wrap past 32 bits.
+        /* 31 */ { "[SYSTEM]\r\nSCROLL_SPEED=0100\r\n", NUMBER(s.scrollSpeed), "100" },
+        /* 32 */ { "[SYSTEM]\r\nSCROLL_SPEED=0x10\r\n", NUMBER(s.scrollSpeed), "0" },
+        /* 33 */ { "[SYSTEM]\r\nSCROLL_SPEED=4294967396\r\n", NUMBER(s.scrollSpeed), "100" },
+        /* 34 */ { "[SYSTEM]\r\nSCROLL_SPEED=2147483648\r\n", NUMBER(s.scrollSpeed), "-2147483648" },
+        /* 35 */ { "[SYSTEM]\r\nSCROLL_SPEED=-2147483649\r\n", NUMBER(s.scrollSpeed), "2147483647" },
     };
 #undef NUMBER
 #undef STRING
@@ -646,7 +653,7 @@ TEST_F(Settings, SaveIntoAFreshFile)
     SaverState &state = Load();
     // "C:\テキスト": a folder code page 932 can spell is written as its bytes.
     lstrcpynW(state.textFolder, L"C:\\テキスト", FOLDER_TEXT_SIZE);
-    ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
+    ASSERT_TRUE(SaveSettings(GetSaverState(), SaveOntoCurrentFile));
 
     std::string height = std::to_string(ThirtyTwoPointHeight(state.window));
     std::string expected =
@@ -687,7 +694,7 @@ TEST_F(Settings, SaveIntoAFreshFile)
     // A save that starts empty, as after the dialog's reset, writes the same
     // bytes over a file of other lines.
     WriteBytes(beside(), "; mine\r\n[SYSTEM]\r\nPOSE_SECOND=9\r\nMY_KEY=1\r\n[OTHER]\r\nA=1\r\n");
-    ASSERT_TRUE(SaveSettings(SaveOntoEmptyFile));
+    ASSERT_TRUE(SaveSettings(GetSaverState(), SaveOntoEmptyFile));
     EXPECT_EQ(expected, ReadBytes(beside()));
     EXPECT_EQ("Tavrelle.ini " + std::to_string(expected.size()) + "\n", ListTree(saverFolder()));
 
@@ -716,13 +723,13 @@ TEST_F(Settings, SaveIntoAFreshFile)
     odd.lfPitchAndFamily = 18;
     lstrcpynW(odd.lfFaceName, L"Courier New", LF_FACESIZE);
     state.logFont = odd;
-    ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
+    ASSERT_TRUE(SaveSettings(GetSaverState(), SaveOntoCurrentFile));
     EXPECT_EQ(FontFields(odd), FontFields(Load().logFont));
 
     // A face that code page 932 cannot spell comes back as it was.
     lstrcpynW(odd.lfFaceName, L"\xb9d1\xc740 \xace0\xb515 \x00e9", LF_FACESIZE);   // Korean, and e acute
     state.logFont = odd;
-    ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
+    ASSERT_TRUE(SaveSettings(GetSaverState(), SaveOntoCurrentFile));
     EXPECT_STREQ(odd.lfFaceName, Load().logFont.lfFaceName);
 }
 
@@ -745,7 +752,7 @@ TEST_F(Settings, SaveKeepsOtherLinesAndRewritesWhatItRead)
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE("save " + std::to_string(round));
         Load();
-        ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
+        ASSERT_TRUE(SaveSettings(GetSaverState(), SaveOntoCurrentFile));
         std::string bytes = ReadBytes(beside());
         EXPECT_EQ(0u, bytes.find("; written by hand\r\n[SYSTEM]\r\n"));
         EXPECT_NE(std::string::npos, bytes.find("\r\nPOSE_SECOND=9\r\n"));
@@ -770,8 +777,53 @@ TEST_F(Settings, SaveKeepsOtherLinesAndRewritesWhatItRead)
     // A file that never held POSE_SECOND does not get one.
     DeleteFileA(beside().c_str());
     Load();
-    ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
+    ASSERT_TRUE(SaveSettings(GetSaverState(), SaveOntoCurrentFile));
     EXPECT_EQ(std::string::npos, ReadBytes(beside()).find("POSE_SECOND"));
+}
+
+// A file of CR-only lines, or UTF-16 saved without its mark, is the user's
+// settings like any other: read whole, and a save keeps every value and line.
+TEST_F(Settings, EveryFormOfTheFileLoadsAndASaveLosesNothing)
+{
+    const std::wstring lines[] = { L"[SYSTEM]", L"TEXT_FOLDER=C:\\テキスト", L"SCROLL_SPEED=150",
+                                   L"FUTURE_KEY=kept", L"[FONT]", L"LF_FACENAME=Courier New" };
+    auto joined = [&](const wchar_t *end) {
+        std::wstring text;
+        for (const std::wstring &line : lines)
+            text += line + end;
+        return text;
+    };
+    auto swapped = [](std::string bytes) {
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+            std::swap(bytes[i], bytes[i + 1]);
+        return bytes;
+    };
+    const struct {
+        const char *form;
+        std::string bytes;
+    } rows[] = {
+        /* 0 */ { "CR LF", Narrow(joined(L"\r\n")) },
+        /* 1 */ { "CR only", Narrow(joined(L"\r")) },
+        /* 2 */ { "UTF-16 LE without a mark", Utf16Bytes(joined(L"\r\n")).substr(2) },
+        /* 3 */ { "UTF-16 BE without a mark", swapped(Utf16Bytes(joined(L"\r\n")).substr(2)) },
+        /* 4 */ { "UTF-16 LE without a mark, CR only", Utf16Bytes(joined(L"\r")).substr(2) },
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        SCOPED_TRACE(testing::Message() << "row " << i << ": " << rows[i].form);
+        WriteBytes(beside(), rows[i].bytes);
+        SaverState &state = Load();
+        EXPECT_FALSE(state.settingsUnreadable);
+        EXPECT_EQ(L"C:\\テキスト", std::wstring(state.textFolder));
+        EXPECT_EQ(150, state.scrollSpeed);
+        EXPECT_STREQ(L"Courier New", state.logFont.lfFaceName);
+        state.scrollSpeed = 50;
+        ASSERT_TRUE(SaveSettings(&state, SaveOntoCurrentFile));
+        const SaverState &again = Load();
+        EXPECT_EQ(L"C:\\テキスト", std::wstring(again.textFolder));
+        EXPECT_EQ(50, again.scrollSpeed);
+        EXPECT_STREQ(L"Courier New", again.logFont.lfFaceName);
+        EXPECT_NE(std::string::npos, ReadBytes(beside()).find("\r\nFUTURE_KEY=kept\r\n")) << ReadBytes(beside());
+    }
 }
 
 TEST_F(Settings, UnwritableFolderSendsTheFileToTheUser)
@@ -780,7 +832,7 @@ TEST_F(Settings, UnwritableFolderSendsTheFileToTheUser)
     UseHome(module.c_str(), appDataPath.c_str(), NeverWritable);
     SaverState &state = Load();
     state.scrollSpeed = 10;
-    ASSERT_TRUE(SaveSettings(SaveOntoCurrentFile));
+    ASSERT_TRUE(SaveSettings(GetSaverState(), SaveOntoCurrentFile));
     EXPECT_FALSE(Exists(beside()));
     ASSERT_TRUE(Exists(perUser()));
     EXPECT_NE(std::string::npos, ReadBytes(perUser()).find("\r\nSCROLL_SPEED=10\r\n"));
@@ -790,12 +842,9 @@ TEST_F(Settings, UnwritableFolderSendsTheFileToTheUser)
     WriteBytes(beside(), "[SYSTEM]\r\nSCROLL_SPEED=200\r\n");
     EXPECT_EQ(10, Load().scrollSpeed);
 
-    // A reset leaves neither file to fall back on.
-    ResetSettings();
-    EXPECT_FALSE(Exists(perUser()));
-    EXPECT_FALSE(Exists(beside()));
-    EXPECT_EQ(100, Load().scrollSpeed);
-    ResetSettings();   // nothing there: nothing happens
+    // With neither file to fall back on, the defaults.
+    DeleteFileA(perUser().c_str());
+    DeleteFileA(beside().c_str());
     EXPECT_EQ(100, Load().scrollSpeed);
 
     // Neither place can be written: the save says so and leaves nothing.
@@ -804,7 +853,7 @@ TEST_F(Settings, UnwritableFolderSendsTheFileToTheUser)
     std::string missingModule = temp / "no such folder\\Tavrelle.scr";
     UseHome(missingModule.c_str(), notAFolder.c_str(), NULL);
     Load();
-    EXPECT_FALSE(SaveSettings(SaveOntoCurrentFile));
+    EXPECT_FALSE(SaveSettings(GetSaverState(), SaveOntoCurrentFile));
     EXPECT_EQ("x", ReadBytes(notAFolder));
     EXPECT_FALSE(Exists(temp / "no such folder"));
 }
@@ -823,11 +872,10 @@ TEST_F(Settings, RealPerUserFolderUnderWine)
 
     SaverState &state = Load();
     state.displayOrder = 0;
-    EXPECT_TRUE(SaveSettings(SaveOntoCurrentFile));
+    EXPECT_TRUE(SaveSettings(GetSaverState(), SaveOntoCurrentFile));
     EXPECT_TRUE(Exists(userFile));
     EXPECT_EQ(0, Load().displayOrder);
-    ResetSettings();
-    EXPECT_FALSE(Exists(userFile));
+    ASSERT_TRUE(DeleteFileA(userFile.c_str()));
     EXPECT_EQ(1, Load().displayOrder);
 
     DeleteFileA(userFile.c_str());

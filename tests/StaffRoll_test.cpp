@@ -1,6 +1,7 @@
 // The staff roll against the real record, surface and fonts: a saver record
 // made for a real window, frames read back from the window.
 #include "saver/StaffRoll.h"
+#include "framework/ScreenSaver.h"
 #include "saver/RingSurface.h"
 #include "saver/SaverWindow.h"
 #include "settings/SettingsStore.h"
@@ -18,9 +19,6 @@
 #include <string>
 #include <string.h>
 #include <vector>
-
-// Read before any test can change it: the value the process starts with.
-static const int StaffRollNextAtStart = StaffRollNext;
 
 namespace {
 
@@ -59,7 +57,7 @@ std::string RollText(int row)
 {
     char text[LINE_BUFFER_SIZE];
     memset(text, 0x5a, sizeof text);
-    StaffRollRow(row, text, sizeof text);
+    StaffRollRow(GetSaverState()->instance, row, text, sizeof text);
     return text;
 }
 
@@ -87,10 +85,10 @@ protected:
         clientWidth = width;
         clientHeight = height;
         window = new TestWindow(width, height);
-        InitSaver(window->Handle());
+        InitSaver(GetSaverState(), window->Handle());
         state = GetSaverState();
 
-        ApplyDefaultFont();
+        ApplyDefaultFont(GetSaverState());
         defaultFont = state->logFont;
         defaultColour = state->chooseFont.rgbColors;
         reference.reset(new MemorySurface(window->Handle(), width, height, &defaultFont));
@@ -110,7 +108,7 @@ protected:
     {
         reference.reset();
         if (window) {
-            FreeSaver();
+            FreeSaver(GetSaverState());
             delete window;
         }
     }
@@ -130,7 +128,7 @@ protected:
     bool Step()
     {
         const char *first = state->lineSlots[0];
-        StaffRollFrame();
+        StaffRollFrame(GetSaverState());
         return state->lineSlots[0] != first;
     }
 
@@ -278,7 +276,7 @@ TEST(StaffRollRows, EmptyRowsAreExactlyTheGapsAndEveryRowIsUtf8ThatFitsASlot)
     }
     // A slot too short for a row takes what fits, whole characters only.
     char shortSlot[5];
-    StaffRollRow(24, shortSlot, sizeof shortSlot);
+    StaffRollRow(GetSaverState()->instance, 24, shortSlot, sizeof shortSlot);
     std::string whole = RollText(24);
     EXPECT_EQ(0, whole.compare(0, strlen(shortSlot), shortSlot));
     EXPECT_GT(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, shortSlot, -1, NULL, 0), 0);
@@ -331,11 +329,6 @@ TEST(StaffRollCentring, TruncatesTowardZero)
         EXPECT_EQ(rows[i].x, CentredX(rows[i].clientWidth, rows[i].measuredWidth)) << "row " << i;
 }
 
-TEST(StaffRollNextValue, IsOneWhenTheProcessStarts)
-{
-    EXPECT_EQ(1, StaffRollNextAtStart);
-}
-
 TEST_F(StaffRollTest, StartOverridesTheUsersFontAndFillsAFreshRingWithTheTitleLast)
 {
     Open(640, 480);
@@ -345,8 +338,8 @@ TEST_F(StaffRollTest, StartOverridesTheUsersFontAndFillsAFreshRingWithTheTitleLa
     ini = ini.substr(0, ini.rfind('.')) + ".ini";
     std::string settingsBefore = ReadBytes(ini);
 
-    StaffRollNext = 17;
-    StaffRollStart();
+    state->staffRollNext = 17;   // where a roll before this one stopped
+    StaffRollStart(GetSaverState());
 
     EXPECT_EQ(0, memcmp(&defaultFont, &state->logFont, sizeof defaultFont));
     EXPECT_EQ(defaultColour, state->chooseFont.rgbColors);
@@ -375,7 +368,11 @@ TEST_F(StaffRollTest, StartOverridesTheUsersFontAndFillsAFreshRingWithTheTitleLa
     EXPECT_EQ((size_t)state->slotCount, buffers.size());
     EXPECT_STREQ(RollText(0).c_str(), state->lineSlots[state->slotCount - 1]);
     EXPECT_EQ(0, state->scrollOffset);
-    EXPECT_EQ(17, StaffRollNext);
+    EXPECT_EQ(1, state->staffRollNext) << "every roll starts afresh after its title";
+    SetPitch(1);   // the ring turns on the next frame but one
+    Step();
+    ASSERT_TRUE(Step());
+    EXPECT_STREQ(RollText(1).c_str(), state->lineSlots[state->slotCount - 1]) << "the row after the title";
 
     // Nothing of the override reaches the settings file.
     EXPECT_EQ(settingsBefore, ReadBytes(ini)) << ini;
@@ -395,8 +392,8 @@ TEST_F(StaffRollTest, FramesAreDrawnAtTheOffsetsOfTheirPitch)
     };
     for (size_t r = 0; r < sizeof rows / sizeof rows[0]; ++r) {
         Open(640, 40);
-        StaffRollNext = 5;   // rows with text, so that the frames show some
-        StaffRollStart();
+        StaffRollStart(GetSaverState());
+        state->staffRollNext = 5;   // rows with text, so that the frames show some
         SetPitch(rows[r].pitch);
         ASSERT_EQ(FRAME_FROM_BANDS, FrameSource(state)) << "row " << r;
 
@@ -428,7 +425,7 @@ TEST_F(StaffRollTest, FramesAreDrawnAtTheOffsetsOfTheirPitch)
 TEST_F(StaffRollTest, AFrameShowsEveryRowCentredOnePitchApartInTheBuiltInFont)
 {
     Open(640, 480);
-    StaffRollStart();
+    StaffRollStart(GetSaverState());
     int pitch = state->textHeight + state->verticalMargin;
 
     // A ring with short, long, empty and wider-than-the-window rows, partly
@@ -441,13 +438,13 @@ TEST_F(StaffRollTest, AFrameShowsEveryRowCentredOnePitchApartInTheBuiltInFont)
     RedrawRing();
 
     const int offsets[] = { /* 0 */ 7, /* 1 */ 0, /* 2 */ pitch };
-    StaffRollFrame();   // whatever the platform caches on a first frame
+    StaffRollFrame(GetSaverState());   // whatever the platform caches on a first frame
     DWORD objects = GdiObjectCount();
     std::set<WORD> slots = ProbeGdiSlots();
     for (size_t r = 0; r < sizeof offsets / sizeof offsets[0]; ++r) {
         state->scrollOffset = offsets[r];
         std::vector<DWORD> expected = ExpectedFrame(pitch);
-        StaffRollFrame();
+        StaffRollFrame(GetSaverState());
         std::vector<DWORD> shown = Shown();
         EXPECT_EQ(0u, CountDifferences(expected, shown)) << "row " << r;
         EXPECT_TRUE(FindInk(shown, clientWidth, clientHeight).any) << "row " << r;
@@ -463,8 +460,7 @@ TEST_F(StaffRollTest, AFrameShowsEveryRowCentredOnePitchApartInTheBuiltInFont)
 TEST_F(StaffRollTest, TheWindowShowsEveryFrameAsAWholeRedrawWould)
 {
     Open(800, 60);
-    StaffRollNext = 1;
-    StaffRollStart();
+    StaffRollStart(GetSaverState());
     int pitch = state->textHeight + state->verticalMargin;
     ASSERT_EQ(FRAME_FROM_BANDS, FrameSource(state));
     HDC windowDC = GetDC(state->window);
@@ -501,8 +497,8 @@ TEST_F(StaffRollTest, TheSyntaxColoursLeaveTheRollAsItIs)
 {
     Open(800, 60);
     state->effect = 1;
-    StaffRollNext = 1;
-    StaffRollStart();
+    state->staffRollNext = 1;
+    StaffRollStart(state);
     int pitch = state->textHeight + state->verticalMargin;
     for (int frame = 0; frame < 3 * state->slotCount * (pitch + 1); ++frame) {
         std::vector<DWORD> expected = ExpectedFrame(pitch);
@@ -514,15 +510,15 @@ TEST_F(StaffRollTest, TheSyntaxColoursLeaveTheRollAsItIs)
 TEST_F(StaffRollTest, TheFirstFrameIsBlackThenTheTitleRisesCentred)
 {
     Open(640, 480);
-    StaffRollStart();
-    StaffRollFrame();
+    StaffRollStart(GetSaverState());
+    StaffRollFrame(GetSaverState());
     EXPECT_FALSE(FindInk(Shown(), clientWidth, clientHeight).any);
 
     int pitch = state->textHeight + state->verticalMargin;
     int previousTop = clientHeight, firstTop = clientHeight;
     bool seen = false, whole = false;
     for (int frame = 1; frame < pitch + 2; ++frame) {
-        StaffRollFrame();
+        StaffRollFrame(GetSaverState());
         InkBounds ink = FindInk(Shown(), clientWidth, clientHeight);
         if (!ink.any) {
             ASSERT_FALSE(seen) << "frame " << frame;
@@ -550,15 +546,14 @@ TEST_F(StaffRollTest, TheFirstFrameIsBlackThenTheTitleRisesCentred)
 TEST_F(StaffRollTest, RowsComeInOrderAndTheTitleFollowsTheLastRow)
 {
     Open(640, 480);
-    StaffRollNext = 1;
-    StaffRollStart();
+    StaffRollStart(GetSaverState());
     SetPitch(1);   // the ring turns on every frame after the first
     std::set<char *> buffers(state->lineSlots, state->lineSlots + state->slotCount);
 
     std::vector<int> appended;
-    StaffRollFrame();
+    StaffRollFrame(GetSaverState());
     for (int frame = 1; frame <= STAFF_ROLL_ROWS + 1; ++frame) {
-        int row = StaffRollNext < STAFF_ROLL_ROWS ? StaffRollNext : 0;
+        int row = state->staffRollNext < STAFF_ROLL_ROWS ? state->staffRollNext : 0;
         ASSERT_TRUE(Step()) << "frame " << frame;
         ASSERT_STREQ(RollText(row).c_str(), state->lineSlots[state->slotCount - 1]) << "frame " << frame;
         appended.push_back(row);
@@ -569,7 +564,7 @@ TEST_F(StaffRollTest, RowsComeInOrderAndTheTitleFollowsTheLastRow)
     expected.push_back(0);
     expected.push_back(1);
     EXPECT_EQ(expected, appended);
-    EXPECT_EQ(2, StaffRollNext);
+    EXPECT_EQ(2, state->staffRollNext);
 
     // Rotation moves the same buffers round: the ring holds the last rows
     // appended, oldest first.
@@ -591,110 +586,73 @@ TEST_F(StaffRollTest, TheRowAppendedOnARotationFollowsStaffRollNext)
         /* 4 */ { 0, 0, 1 },
     };
     Open(640, 480);
-    StaffRollStart();
+    StaffRollStart(GetSaverState());
     int pitch = state->textHeight + state->verticalMargin;
     for (size_t r = 0; r < sizeof rows / sizeof rows[0]; ++r) {
-        StaffRollNext = rows[r].next;
+        state->staffRollNext = rows[r].next;
         state->scrollOffset = pitch;
         ASSERT_TRUE(Step()) << "row " << r;
         EXPECT_STREQ(RollText(rows[r].appended).c_str(), state->lineSlots[state->slotCount - 1])
             << "row " << r;
-        EXPECT_EQ(rows[r].nextAfter, StaffRollNext) << "row " << r;
+        EXPECT_EQ(rows[r].nextAfter, state->staffRollNext) << "row " << r;
         EXPECT_EQ(1, state->scrollOffset) << "row " << r;
     }
 }
 
-TEST_F(StaffRollTest, FramesLastFiftyMillisecondsWhateverTheSpeed)
+// The roll's pace on a fake clock, through the window's own tick, at a speed
+// whose scroller would wait 100 ms: every frame starts STAFF_ROLL_FRAME_MS
+// after the one before, counted from its start, so a frame whose drawing
+// takes some of them waits only the rest, and one that takes them all, or
+// more, waits none (as the roll's own sleep after a frame did). The timer
+// comes when it is due and the window's thread is free; the tick count may
+// wrap round meanwhile.
+TEST_F(StaffRollTest, FramesStartFiftyMillisecondsApartCountedFromTheirStartWhateverTheSpeed)
 {
     Open(640, 480);
-    StaffRollStart();
-    state->scrollSpeed = 200;   // the scroller would sleep 100 ms a tick at this speed
-
-    // Timed on the performance counter: the roll paces by the tick count,
-    // which moves in steps of up to 16 ms (on Windows too), so a frame may
-    // end up to a step early; ten frames still take from 340 ms on, and
-    // without the wait they would take a few.
-    LARGE_INTEGER frequency, start, end;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&start);
-    for (int frame = 0; frame < 10; ++frame) {
-        int offset = state->scrollOffset;
-        StaffRollStep();
-        EXPECT_EQ(offset + 2, state->scrollOffset) << "frame " << frame;
-    }
-    QueryPerformanceCounter(&end);
-    double milliseconds = (double)(end.QuadPart - start.QuadPart) * 1000.0 / (double)frequency.QuadPart;
-    EXPECT_GE(milliseconds, 340.0);
-    EXPECT_LT(milliseconds, 950.0);
-}
-
-namespace {
-
-// A clock the test moves: frames cost what the test says, sleeps are noted.
-DWORD clockNow;
-DWORD frameCost;
-std::vector<DWORD> sleeps;
-
-DWORD WINAPI TestTickCount()
-{
-    return clockNow;
-}
-
-void WINAPI TestSleep(DWORD milliseconds)
-{
-    sleeps.push_back(milliseconds);
-    clockNow += milliseconds;
-}
-
-// A real frame of the roll that takes frameCost on the test's clock.
-void CostlyFrame()
-{
-    clockNow += frameCost;
-    StaffRollFrame();
-}
-
-} // namespace
-
-// The fifty milliseconds count from the frame's start: a frame whose drawing
-// takes some of them is followed by a sleep of the rest only, and one that
-// takes them all, or more, by none; the tick count may wrap round meanwhile.
-TEST_F(StaffRollTest, TheFrameTimeCountsFromTheFramesStart)
-{
-    Open(640, 480);
-    StaffRollStart();
-    const FrameClock clock = { TestTickCount, TestSleep };
+    StaffRollStart(GetSaverState());
+    state->scrollSpeed = 200;
     struct Row {
         DWORD start;
-        DWORD cost;
-        int sleep;   // -1: none
+        DWORD cost;       // of a frame's drawing, on the fake clock
+        DWORD interval;   // from one frame's start to the next
     } rows[] = {
         /* 0 */ { 1000, 0, 50 },
-        /* 1 */ { 1000, 30, 20 },
-        /* 2 */ { 1000, 49, 1 },
-        /* 3 */ { 1000, 50, -1 },
-        /* 4 */ { 1000, 80, -1 },
-        /* 5 */ { 0xFFFFFFF0, 30, 20 },   // wraps during the frame
-        /* 6 */ { 0xFFFFFFD0, 30, 20 },   // wraps during the sleep
+        /* 1 */ { 1000, 30, 50 },
+        /* 2 */ { 1000, 49, 50 },
+        /* 3 */ { 1000, 50, 50 },
+        /* 4 */ { 1000, 80, 80 },
+        /* 5 */ { 0xFFFFFF00, 30, 50 },   // wraps a few frames in
     };
+    const int FRAMES = 8;
     for (size_t r = 0; r < sizeof rows / sizeof rows[0]; ++r) {
-        clockNow = rows[r].start;
-        frameCost = rows[r].cost;
-        sleeps.clear();
-        int offset = state->scrollOffset;
-        PaceFrame(clock, CostlyFrame);
-        EXPECT_NE(offset, state->scrollOffset) << "row " << r << ": no frame";
-        std::vector<DWORD> expected;
-        if (rows[r].sleep >= 0)
-            expected.push_back((DWORD)rows[r].sleep);
-        EXPECT_EQ(expected, sleeps) << "row " << r;
+        // As WM_CREATE leaves the timer: armed with the timer period.
+        state->frameDelay = (UINT)state->timerInterval;
+        DWORD now = rows[r].start, due = now + state->frameDelay;
+        std::vector<DWORD> starts;
+        for (int frame = 0; frame < FRAMES; ++frame) {
+            if ((int)(due - now) > 0)
+                now = due;
+            UINT armed = state->frameDelay;
+            due = now + armed;
+            int offset = state->scrollOffset;
+            ScreenSaverProc(state->window, WM_TIMER, FRAME_TIMER_ID, 0);
+            EXPECT_NE(offset, state->scrollOffset) << "row " << r << " frame " << frame << ": no frame";
+            starts.push_back(now);
+            now += rows[r].cost;
+            if (state->frameDelay != armed)
+                due = now + state->frameDelay;   // SetTimer counts afresh
+        }
+        // The first tick came at the timer period and set the roll's pace.
+        for (int frame = 2; frame < FRAMES; ++frame)
+            EXPECT_EQ(rows[r].interval, starts[frame] - starts[frame - 1]) << "row " << r << " frame " << frame;
     }
 }
 
 TEST_F(StaffRollTest, AWindowLowerThanAPitchGetsTwoSlotsAndStillRolls)
 {
     Open(300, 20);
-    StaffRollNext = 5;
-    StaffRollStart();
+    StaffRollStart(GetSaverState());
+    state->staffRollNext = 5;
     ASSERT_EQ(2, state->slotCount);
     int pitch = state->textHeight + state->verticalMargin;
     bool inkSeen = false;

@@ -104,7 +104,7 @@ Lines ReadAsBefore(const std::string &path, int tabLength = 4)
         return lines;
     char buffer[LINE_BUFFER_SIZE];
     while (fgets(buffer, sizeof buffer, file)) {
-        ExpandTabs(buffer, sizeof buffer, tabLength);
+        lstrcpynA(buffer, ExpandTabsAsBefore(buffer, sizeof buffer, tabLength).c_str(), sizeof buffer);
         size_t length = strlen(buffer);
         if (length > 0 && (buffer[length - 1] == '\r' || buffer[length - 1] == '\n'))
             buffer[length - 1] = '\0';
@@ -316,6 +316,54 @@ TEST(TextFile, ColumnsOfCharactersAtTabStops)
         EXPECT_EQ(rows[i].columns, CharacterColumns(rows[i].codePoint)) << "row " << i;
 }
 
+// A code page 932 line's tabs go to stops every tabLength bytes, a
+// double-byte character two columns, when the whole line still fits the
+// buffer; otherwise the line is read as it is. Each row's line is a file of
+// its own; a capacity below a line buffer's is the reader's too.
+TEST(TextFile, TabsExpandToTheirStopsOrTheLineStaysAsItWas)
+{
+    const std::string tab4092 = "\t" + std::string(4090, 'y') + "\n";   // read as 4092 bytes
+    const std::string tab4093 = "\t" + std::string(4091, 'y') + "\n";   // read as 4093 bytes
+    struct Row {
+        int tabLength;
+        int capacity;
+        std::string file;
+        std::string expected;
+    } rows[] = {
+        /* 0 */ { 4, 4096, "a\tb", "a   b" },
+        /* 1 */ { 4, 4096, "abcd\tx", "abcd    x" },
+        /* 2 */ { 4, 4096, "\t\tint x;", "        int x;" },
+        /* 3 */ { 4, 4096, "ab\tc\td", "ab  c   d" },
+        /* 4 */ { 1, 4096, "a\tb\t\tc", "a b  c" },
+        /* 5 */ { 4, 4096, "\x81\xa1\tx", "\x81\xa1  x" },   // a double-byte character counts two
+        /* 6 */ { 4, 4096, "no tabs", "no tabs" },
+        /* 7 */ { 4, 4096, "\n", "" },
+        /* 8 */ { 4, 4096, tab4092, "    " + std::string(4090, 'y') },
+        /* 9 */ { 4, 4096, tab4093, tab4093.substr(0, 4092) },
+        /* 10 */ { 4, 10, "\t\tz", "        z" },   // fills the capacity exactly
+        /* 11 */ { 4, 9, "\t\tz", "\t\tz" },       // the second tab no longer fits
+        /* 12 */ { 8, 8, "ab\tcd", "ab\tcd" },
+        /* 13 */ { 0, 4096, "a\tb", "a\tb" },      // a tab length the store would not load
+    };
+    TempFolder folder;
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        const Row &row = rows[i];
+        const std::string path = folder / ("row" + std::to_string(i) + ".txt");
+        WriteBytes(path, row.file);
+        TextDecoder decoder;
+        FILE *file = OpenTextFile(Widen(path).c_str(), &decoder);
+        ASSERT_TRUE(file != NULL) << "row " << i;
+        EXPECT_EQ(TEXT_CP932, decoder.encoding) << "row " << i;
+        std::vector<char> buffer((size_t)row.capacity + GUARD, (char)0xCC);
+        EXPECT_EQ(1, ReadTextLine(file, &decoder, &buffer[0], row.capacity, row.tabLength)) << "row " << i;
+        fclose(file);
+        EXPECT_TRUE(row.expected == std::string(&buffer[0]))
+            << "row " << i << ": got " << Describe(&buffer[0]);
+        for (size_t g = 0; g < GUARD; ++g)
+            ASSERT_EQ((char)0xCC, buffer[(size_t)row.capacity + g]) << "row " << i << " wrote past the capacity";
+    }
+}
+
 TEST(TextFile, ReadErrorsShowInTheStreamForEveryEncoding)
 {
     TempFolder folder;
@@ -419,7 +467,7 @@ TEST(TextFile, UtfLinesDrawTheGlyphsOfTheSameTextInCodePage932)
 
     struct Row {
         const char *text;
-        int encoding;
+        TextEncoding encoding;
     } rows[] = {
         /* 0 */ { "\x93\xc7\x82\xdd\x8f\x6f\x82\xb5 \x95\x5C\x83\x5C\x94\x5C abc", TEXT_CP932 },
         /* 1 */ { u8"読み出し 表ソ能 abc", TEXT_UTF8 },

@@ -69,7 +69,7 @@ static void WeighUtf8(const unsigned char *bytes, size_t count, int fileGoesOn, 
 // order, at even ones in big-endian order). A quarter of the code units
 // suffices; NULs at the other offsets (characters such as U+4E00) may be a
 // quarter of those. TEXT_CP932 when there is no such pattern.
-static int Utf16Pattern(const unsigned char *bytes, size_t count)
+TextEncoding Utf16Pattern(const unsigned char *bytes, size_t count)
 {
     if (!memchr(bytes, 0, count))
         return TEXT_CP932;
@@ -88,7 +88,7 @@ static int Utf16Pattern(const unsigned char *bytes, size_t count)
 // UTF-8 when most of the non-ASCII characters are sound UTF-8, so that a
 // damaged UTF-8 file still shows its text; TEXT_ASCII when the bytes hold no
 // whole non-ASCII character to go by.
-static int DecideByteEncoding(const unsigned char *bytes, size_t count, int fileGoesOn)
+static TextEncoding DecideByteEncoding(const unsigned char *bytes, size_t count, int fileGoesOn)
 {
     Evidence evidence = { 0, 0 };
     WeighUtf8(bytes, count, fileGoesOn, &evidence);
@@ -99,7 +99,7 @@ static int DecideByteEncoding(const unsigned char *bytes, size_t count, int file
 
 // The encoding of a file's first bytes, and how many of them (a byte order
 // mark) come before the text.
-static int DecideEncoding(const unsigned char *bytes, size_t count, int fileGoesOn, size_t *textStart)
+static TextEncoding DecideEncoding(const unsigned char *bytes, size_t count, int fileGoesOn, size_t *textStart)
 {
     *textStart = 0;
     if (count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
@@ -114,10 +114,10 @@ static int DecideEncoding(const unsigned char *bytes, size_t count, int fileGoes
         *textStart = 2;
         return TEXT_UTF16BE;
     }
-    int utf16 = Utf16Pattern(bytes, count);
+    TextEncoding utf16 = Utf16Pattern(bytes, count);
     if (utf16 != TEXT_CP932)
         return utf16;
-    int encoding = DecideByteEncoding(bytes, count, fileGoesOn);
+    TextEncoding encoding = DecideByteEncoding(bytes, count, fileGoesOn);
     // A file that is ASCII to its end reads the same either way.
     return encoding == TEXT_ASCII && !fileGoesOn ? TEXT_CP932 : encoding;
 }
@@ -168,14 +168,14 @@ static size_t ReadStart(HANDLE handle, unsigned char *start)
 
 // A look-ahead that cannot be made leaves the file to code page 932 from its
 // start; its reads meet the same fault later.
-int DecideFileEncoding(HANDLE handle, size_t *textStart)
+TextEncoding DecideFileEncoding(HANDLE handle, size_t *textStart)
 {
     *textStart = 0;
     unsigned char *start = (unsigned char *)malloc(TEXT_LOOKAHEAD);
     if (!start)
         return TEXT_CP932;
     size_t count = ReadStart(handle, start);
-    int encoding = DecideEncoding(start, count, count == TEXT_LOOKAHEAD, textStart);
+    TextEncoding encoding = DecideEncoding(start, count, count == TEXT_LOOKAHEAD, textStart);
     free(start);
     return encoding;
 }
@@ -318,7 +318,7 @@ static int NextCharacter(FILE *file, TextDecoder *decoder)
     }
 }
 
-int KeepsFileBytes(int encoding)
+int KeepsFileBytes(TextEncoding encoding)
 {
     return encoding == TEXT_CP932 || encoding == TEXT_ASCII;
 }

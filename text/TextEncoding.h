@@ -13,7 +13,11 @@
 // code page 932 reads it until the first byte of 0x80 or above decides
 // between UTF-8 and code page 932 (or a Ctrl-Z does, which ends only code
 // page 932 text).
-enum { TEXT_CP932 = 0, TEXT_UTF8 = 1, TEXT_UTF16LE = 2, TEXT_UTF16BE = 3, TEXT_ASCII = 4 };
+enum TextEncoding { TEXT_CP932 = 0, TEXT_UTF8 = 1, TEXT_UTF16LE = 2, TEXT_UTF16BE = 3, TEXT_ASCII = 4 };
+
+// The code page of the program's own texts, of code page 932 files and of the
+// settings file: Shift-JIS as Windows has it.
+enum { TEXT_CODE_PAGE = 932 };
 
 enum {
     TEXT_LOOKAHEAD = 65536   // bytes that decide an encoding: the file's first, or from its first non-ASCII byte
@@ -22,12 +26,17 @@ enum {
 // How the current file is decoded, and what a line read ahead of itself.
 // Both carried values are stored plus one, so a zeroed record carries nothing.
 struct TextDecoder {
-    int encoding;
+    TextEncoding encoding;
     int carried;       // a character the last line had no room for (or read after a CR): code point + 1
     int pendingUnit;   // a byte (UTF-8) or code unit (UTF-16) that ended a faulty sequence: value + 1
     int ended;         // a Ctrl-Z ended the code page 932 text
     int lineGoesOn;    // the last line read stopped for room, not at its end: the next read goes on with it
 };
+
+// Whether bytes without a byte order mark are UTF-16 by their NULs (in every
+// other byte, as the high bytes of ASCII): TEXT_UTF16LE or TEXT_UTF16BE, else
+// TEXT_CP932. The settings file is told by the same rule.
+TextEncoding Utf16Pattern(const unsigned char *bytes, size_t count);
 
 // Whether count bytes from a file's start are text: UTF-16 with its byte
 // order mark, or, with no NUL among them, code page 932 without a fault or
@@ -38,7 +47,7 @@ int ReadsAsText(const unsigned char *bytes, size_t count, int fileGoesOn);
 // The encoding of the file whose handle is at its start, from its first
 // TEXT_LOOKAHEAD bytes, and how many of them (a byte order mark) come before
 // the text. The handle is left wherever the reading left it.
-int DecideFileEncoding(HANDLE handle, size_t *textStart);
+TextEncoding DecideFileEncoding(HANDLE handle, size_t *textStart);
 
 // The next line of file decoded into line (capacity bytes): its characters
 // up to and with a LF, or until the next would not fit, which then waits in
@@ -53,6 +62,6 @@ int DecideFileEncoding(HANDLE handle, size_t *textStart);
 int DecodeLine(FILE *file, TextDecoder *decoder, char *line, int capacity);
 
 // Whether lines of the encoding reach the ring as the file's own bytes.
-int KeepsFileBytes(int encoding);
+int KeepsFileBytes(TextEncoding encoding);
 
 #endif

@@ -1,7 +1,9 @@
 // Library files read line by line: code page 932 files as their own bytes,
 // UTF-8 and UTF-16 files decoded (text/TextEncoding.h) and stored as UTF-8.
 #include "text/TextFile.h"
+#include "text/FilePath.h"
 #include "text/Utf8.h"
+#include "platform/Scoped.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -14,30 +16,25 @@ FILE *OpenTextFile(const WCHAR *path, TextDecoder *decoder)
 {
     memset(decoder, 0, sizeof *decoder);
     decoder->encoding = TEXT_CP932;
-    HANDLE handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (handle == INVALID_HANDLE_VALUE)
-        return NULL;
+    WCHAR platformPath[PLATFORM_PATH_SIZE];
+    ScopedHandle handle(CreateFileW(PlatformPath(path, platformPath, PLATFORM_PATH_SIZE), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL));
     // A name like con.txt or com1.txt opens a device, whose read may never
     // return: only a file on a disk is read.
-    if (GetFileType(handle) != FILE_TYPE_DISK) {
-        CloseHandle(handle);
+    if (!handle.Valid() || GetFileType(handle.Get()) != FILE_TYPE_DISK)
         return NULL;
-    }
     size_t textStart;
-    decoder->encoding = DecideFileEncoding(handle, &textStart);
-    if (SetFilePointer(handle, (LONG)textStart, NULL, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
-        CloseHandle(handle);
+    decoder->encoding = DecideFileEncoding(handle.Get(), &textStart);
+    if (SetFilePointer(handle.Get(), (LONG)textStart, NULL, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
         return NULL;
-    }
     // Binary for every encoding: the reader itself reads CR LF as LF and ends
     // code page 932 text at a Ctrl-Z, as a text-mode stream would, so that a
     // file still undecided can turn out UTF-8.
-    int descriptor = _open_osfhandle((intptr_t)handle, _O_RDONLY | _O_BINARY);
-    if (descriptor == -1) {
-        CloseHandle(handle);
+    int descriptor = _open_osfhandle((intptr_t)handle.Get(), _O_RDONLY | _O_BINARY);
+    if (descriptor == -1)
         return NULL;
-    }
+    handle.Release();   // the descriptor owns it now
     FILE *file = _fdopen(descriptor, "rb");
     if (!file)
         _close(descriptor);   // closes the handle too
@@ -77,7 +74,7 @@ int CharacterColumns(int codePoint)
     // No best fit: only the code page's own characters take its widths.
     char bytes[8];
     BOOL lacking = FALSE;
-    int count = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide, units, bytes, sizeof bytes, NULL, &lacking);
+    int count = WideCharToMultiByte(TEXT_CODE_PAGE, WC_NO_BEST_FIT_CHARS, wide, units, bytes, sizeof bytes, NULL, &lacking);
     if (count > 0 && !lacking)
         return count;
     return IsWideBlock(codePoint) ? 2 : 1;
@@ -141,11 +138,6 @@ static int ExpandTabsIn(char *line, int capacity, int tabLength, int utf8)
     if (work != local)
         free(work);
     return fits;
-}
-
-int ExpandTabs(char *line, int capacity, int tabLength)
-{
-    return ExpandTabsIn(line, capacity, tabLength, 0);
 }
 
 // ---- Lines -------------------------------------------------------------------

@@ -30,11 +30,6 @@ FILE *OpenTextFile(const WCHAR *path, TextDecoder *decoder);
 // be read; ferror(file) then tells an error.
 int ReadTextLine(FILE *file, TextDecoder *decoder, char *line, int capacity, int tabLength);
 
-// Tabs of a code page 932 line expanded in place to stops every tabLength
-// bytes, when the result fits capacity with its terminator; returns 0 and
-// leaves the line as it was otherwise.
-int ExpandTabs(char *line, int capacity, int tabLength);
-
 // Columns a character takes at a tab stop: what it takes as code page 932
 // text (one byte one column), or, for characters that code page lacks, two in
 // the wide East Asian blocks and one elsewhere.

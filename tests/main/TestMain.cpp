@@ -36,7 +36,9 @@ BOOL CALLBACK CollectOwnWindow(HWND window, LPARAM data)
         return TRUE;
     OpenWindows *open = (OpenWindows *)data;
     WCHAR title[128] = L"", className[64] = L"";
-    GetWindowTextW(window, title, 128);
+    // Not GetWindowTextW: that sends WM_GETTEXT and waits for the window's
+    // thread, which is the very thread that may be stuck.
+    InternalGetWindowText(window, title, 128);
     GetClassNameW(window, className, 64);
     char line[512];
     snprintf(line, sizeof line, "  \"%ls\" (%ls)\n", title, className);
@@ -63,12 +65,16 @@ DWORD WINAPI Watch(LPVOID)
         LeaveCriticalSection(&watched);
         if (test.empty() || elapsed <= limitMs)
             continue;
-        std::string windows = ListOpenWindows().list;
-        fprintf(stderr, "\n[  TIMEOUT ] %s ran past %lu s; the program ends.%s%s\n", test.c_str(),
-                (unsigned long)(limitMs / 1000), windows.empty() ? "" : " Windows open:\n",
-                windows.c_str());
+        // The test is named before anything that asks the system for more,
+        // so that it is named even when that asking cannot be answered.
+        fprintf(stderr, "\n[  TIMEOUT ] %s ran past %lu s; the program ends.\n", test.c_str(),
+                (unsigned long)(limitMs / 1000));
         fflush(stderr);
         fflush(stdout);
+        std::string windows = ListOpenWindows().list;
+        if (!windows.empty())
+            fprintf(stderr, "Windows open:\n%s", windows.c_str());
+        fflush(stderr);
         TerminateProcess(GetCurrentProcess(), EXIT_TIMED_OUT);
     }
 }

@@ -21,5 +21,5 @@ void OpenLibrary(const std::vector<std::string> &paths)
 {
     PutLibrary(paths);
     SaverState *state = GetSaverState();
-    state->fileState = OpenCurrentFile() ? Reading : NeedFile;
+    state->fileState = OpenCurrentFile(state) ? Reading : NeedFile;
 }

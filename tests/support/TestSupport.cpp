@@ -262,43 +262,26 @@ DWORD GdiObjectCount()
     return count;
 }
 
-// Wine answers 0 to GetProcessHandleCount; the system's handle list, filtered
-// by process id, counts the handles on Windows and under Wine alike.
+// Wine answers 0 to GetProcessHandleCount, so the handles are counted by
+// asking about each handle value of this process in turn: handle values are
+// multiples of 4, and the system gives out the lowest free one, so a long run
+// of values that name nothing lies past the last handle in use. Not the
+// system's handle list (NtQuerySystemInformation): under Wine that query
+// walks every process of the prefix in its server, and while processes start
+// and end around it the server can crash, leaving every program of the
+// prefix waiting for an answer that never comes.
 DWORD ProcessHandleCount()
 {
-    struct HandleEntry {   // SYSTEM_HANDLE_TABLE_ENTRY_INFO
-        USHORT process;
-        USHORT creatorBackTrace;
-        UCHAR objectType;
-        UCHAR attributes;
-        USHORT handle;
-        PVOID object;
-        ULONG grantedAccess;
-    };
-    struct HandleList {    // SYSTEM_HANDLE_INFORMATION
-        ULONG count;
-        HandleEntry entries[1];
-    };
-    typedef LONG(WINAPI * QueryFunction)(ULONG, PVOID, ULONG, PULONG);
-    const ULONG SYSTEM_HANDLE_INFORMATION = 16;
-    const LONG INFO_LENGTH_MISMATCH = (LONG)0xC0000004;
-    QueryFunction query =
-        (QueryFunction)(void *)GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation");
-    if (!query)
-        return 0;
-    std::vector<unsigned char> buffer(1 << 16);
-    LONG status;
-    ULONG needed = 0;
-    while ((status = query(SYSTEM_HANDLE_INFORMATION, &buffer[0], (ULONG)buffer.size(), &needed)) ==
-           INFO_LENGTH_MISMATCH)
-        buffer.resize(std::max<size_t>(buffer.size() * 2, needed + 4096));
-    if (status < 0)
-        return 0;
-    const HandleList *list = (const HandleList *)&buffer[0];
-    USHORT self = (USHORT)GetCurrentProcessId();
+    const ULONG_PTR STEP = 4, PAST_THE_LAST = 4096 * STEP;
     DWORD count = 0;
-    for (ULONG i = 0; i < list->count; ++i)
-        count += list->entries[i].process == self;
+    ULONG_PTR last = 0;
+    for (ULONG_PTR value = STEP; value - last <= PAST_THE_LAST; value += STEP) {
+        DWORD flags = 0;
+        if (GetHandleInformation((HANDLE)value, &flags)) {
+            ++count;
+            last = value;
+        }
+    }
     return count;
 }
 
@@ -340,4 +323,18 @@ std::vector<DWORD> ScreenSnapshot(int width, int height)
     std::vector<DWORD> pixels = Snapshot(screen, width, height);
     ReleaseDC(NULL, screen);
     return pixels;
+}
+
+std::string ExpandTabsAsBefore(const std::string &line, size_t capacity, int tabLength)
+{
+    if (tabLength < 1)
+        return line;
+    std::string expanded;
+    for (char c : line) {
+        if (c == '\t')
+            expanded.append((size_t)(tabLength - expanded.size() % (size_t)tabLength), ' ');
+        else
+            expanded += c;
+    }
+    return expanded.size() < capacity ? expanded : line;
 }

@@ -24,6 +24,11 @@ std::string Narrow(const std::wstring &text);
 // The bytes of a UTF-16 LE file of text, after its byte-order mark.
 std::string Utf16Bytes(const std::wstring &text);
 
+// The references' tab expansion of a code page 932 line: stops every
+// tabLength bytes, one byte a column, when the whole fits capacity bytes with
+// its terminator (and tabLength is at least 1); otherwise the line as it was.
+std::string ExpandTabsAsBefore(const std::string &line, size_t capacity, int tabLength);
+
 // A fresh folder under the temporary folder, removed with everything in it.
 class TempFolder {
 public:

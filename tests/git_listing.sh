@@ -1,0 +1,436 @@
+#!/usr/bin/env bash
+# TavrelleFiles.exe against git: trees with rule files modelled on the common
+# ones (Node, Python, Visual Studio, Rust, Go), nested rule files, a nested
+# repository, a text folder inside a repository and one that holds several,
+# the user's global file both ways git finds it. For each, the listing of
+# kind 9 (every text file; the trees hold text only and no generated file)
+# must be what "git -c core.ignorecase=true ls-files -co --exclude-standard"
+# lists there, a nested repository by its own listing: the files git would
+# track and those it tracks (some added although their rules leave them out,
+# in indexes of versions 2 and 4). /why must name the rule "git check-ignore
+# -v" names.
+#
+#   git_listing.sh TAVRELLE_FILES_EXE
+#
+# Runs in a lane (tests/lane.sh): it writes the user's .gitconfig into the
+# lane's own prefix. The trees lie in a temporary folder outside every
+# repository, since a repository around them would bring its own rules.
+set -u
+exe=$1
+work=$(mktemp -d "${TMPDIR:-/tmp}/git-listing.XXXXXX") || exit 1
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+if git -C "$work" rev-parse --git-dir >/dev/null 2>&1; then
+    echo "git_listing.sh: $work lies inside a repository" >&2
+    exit 1
+fi
+
+# Git sees no configuration of this machine's users, only the test's.
+export GIT_CONFIG_NOSYSTEM=1
+unset XDG_CONFIG_HOME GIT_DIR GIT_WORK_TREE
+home=$work/home
+mkdir -p "$home"
+git_in() { (cd "$1" && shift && HOME=$home git -c core.ignorecase=true "$@"); }
+profile=$WINEPREFIX/drive_c/users/$(whoami)
+mkdir -p "$profile"
+
+# file PATH [TEXT]: a text file, its folders made.
+file() {
+    mkdir -p "$(dirname "$1")"
+    printf '%s\n' "${2:-text of $1}" > "$1"
+}
+repo() { git init -q "$1"; }
+
+make_node() {
+    local t=$1
+    repo "$t"
+    cat > "$t/.gitignore" <<'EOF'
+# Logs
+logs
+*.log
+npm-debug.log*
+
+# Dependency directories
+node_modules/
+jspm_packages/
+
+# Build output
+dist/
+build/Release
+
+# dotenv environment variable files
+.env
+.env.*
+!.env.example
+
+# Yarn: keep patches, plugins and releases
+.yarn/*
+!.yarn/patches
+!.yarn/plugins
+!.yarn/releases
+.pnp.*
+
+coverage/
+*.tgz
+.vscode/*
+!.vscode/settings.json
+EOF
+    file "$t/package.json" '{ "name": "web" }'
+    file "$t/README.md"
+    file "$t/src/index.ts"
+    file "$t/src/lib/util.ts"
+    file "$t/src/lib/util.log"
+    file "$t/src/views/Logs/today.txt"
+    file "$t/docs/日本語.md" 'テキスト'
+    file "$t/node_modules/left-pad/index.js"
+    file "$t/node_modules/left-pad/package.json"
+    file "$t/dist/index.js"
+    file "$t/logs/today.txt"
+    file "$t/logs/other.txt"
+    file "$t/debug.log"
+    file "$t/npm-debug.log.123"
+    file "$t/.env"
+    file "$t/.env.local"
+    file "$t/.env.example"
+    file "$t/.yarn/patches/fix.patch"
+    file "$t/.yarn/releases/yarn.cjs"
+    file "$t/.yarn/cache/entry.txt"
+    file "$t/.vscode/settings.json"
+    file "$t/.vscode/launch.json"
+    file "$t/coverage/lcov.info"
+    file "$t/build/Release/addon.txt"
+    file "$t/build/Debug/keep.c"
+    # A nested rule file: a negation of its own, an anchor to its folder.
+    printf '%s\n' '!keep.log' '/local.ts' 'generated/' > "$t/src/.gitignore"
+    file "$t/src/keep.log"
+    file "$t/src/local.ts"
+    file "$t/src/lib/local.ts"
+    file "$t/src/generated/api.ts"
+    # Tracked although left out: a file, and files in folders left out.
+    git_in "$t" add -f dist/index.js logs/today.txt src/lib/util.log
+}
+
+make_python() {
+    local t=$1
+    repo "$t"
+    # "notes.txt" has trailing blanks, which go; "my\ notes.md" an escaped one.
+    cat > "$t/.gitignore" <<'EOF'
+# Byte-compiled / optimized / DLL files
+__pycache__/
+*.py[cod]
+*$py.class
+
+# Distribution / packaging
+build/
+dist/
+*.egg-info/
+*.egg
+.installed.cfg
+
+# Environments
+.env
+.venv
+env/
+venv/
+ENV/
+
+.pytest_cache/
+.mypy_cache/
+/local_settings.py
+instance/*
+!instance/.keep
+notes.txt   
+my\ notes.md
+EOF
+    file "$t/pyproject.toml"
+    file "$t/pkg/__init__.py"
+    file "$t/pkg/core.py"
+    file "$t/pkg/core.pyc"
+    file "$t/pkg/core.pyo"
+    file "$t/pkg/__pycache__/core.cpython-311.txt"
+    file "$t/pkg.egg-info/PKG-INFO"
+    file "$t/build/lib/pkg.py"
+    file "$t/build/lib/other.py"
+    file "$t/src/build.py"
+    file "$t/tests/test_core.py"
+    file "$t/venv/lib/site.py"
+    file "$t/.venv/lib/site.py"
+    file "$t/Env/x.py"
+    file "$t/local_settings.py"
+    file "$t/pkg/local_settings.py"
+    file "$t/instance/config.py"
+    file "$t/instance/.keep"
+    file "$t/notes.txt"
+    file "$t/my notes.md"
+    file "$t/my notes.txt"
+    git_in "$t" add -A
+    git_in "$t" add -f pkg/core.pyc build/lib/pkg.py
+    git_in "$t" update-index --index-version 4
+}
+
+make_visual_studio() {
+    local t=$1
+    repo "$t"
+    cat > "$t/.gitignore" <<'EOF'
+## Ignore Visual Studio temporary files, build results, and
+## files generated by popular Visual Studio add-ons.
+
+# User-specific files
+*.rsuser
+*.suo
+*.user
+*.userosscache
+*.sln.docstates
+
+# Build results
+[Dd]ebug/
+[Dd]ebugPublic/
+[Rr]elease/
+[Rr]eleases/
+x64/
+x86/
+[Ww][Ii][Nn]32/
+[Aa][Rr][Mm]/
+bld/
+[Bb]in/
+[Oo]bj/
+[Ll]og/
+[Ll]ogs/
+
+# Visual Studio cache/options directory
+.vs/
+
+# NuGet Packages
+**/[Pp]ackages/*
+!**/[Pp]ackages/build/
+
+# Test results
+[Tt]est[Rr]esult*/
+*.VisualState.xml
+TestResult.xml
+
+*_i.c
+*_p.c
+*.ilk
+*.pdb
+*.tlog
+*.aps
+ipch/
+*.[Cc]ache
+!?*.[Cc]ache/
+EOF
+    file "$t/App.sln"
+    file "$t/App/App.csproj"
+    file "$t/App/App.csproj.user"
+    file "$t/App/Program.cs"
+    file "$t/App/Properties/AssemblyInfo.cs"
+    file "$t/App/bin/Debug/app.dll.config"
+    file "$t/App/obj/project.assets.json"
+    file "$t/Debug/out.txt"
+    file "$t/Release/notes.txt"
+    file "$t/native/Win32/a.c"
+    file "$t/native/x64/b.c"
+    file "$t/native/src/real.c"
+    file "$t/native/src/gen_i.c"
+    file "$t/native/src/gen_p.c"
+    file "$t/packages/Newtonsoft/lib.txt"
+    file "$t/packages/build/props.txt"
+    file "$t/lib/Packages/Other/x.txt"
+    file "$t/TestResults/run.txt"
+    file "$t/Logs/today.txt"
+    file "$t/.vs/App/config.txt"
+    file "$t/mod.Cache"
+    file "$t/dir.cache/kept.txt"
+    file "$t/App/Binaries/kept.cs"
+}
+
+make_rust() {
+    local t=$1
+    repo "$t"
+    printf '%s\n' '# Generated by Cargo' '/target' '' '# Backup files of rustfmt' '**/*.rs.bk' '*.pdb' > "$t/.gitignore"
+    file "$t/Cargo.toml"
+    file "$t/src/main.rs"
+    file "$t/src/main.rs.bk"
+    file "$t/target/debug/app.d"
+    file "$t/crates/core/Cargo.toml"
+    file "$t/crates/core/src/lib.rs"
+    file "$t/crates/core/target/kept.txt"
+}
+
+# A Go module with a repository inside: its own rules, its own info/exclude,
+# none of the outer ones.
+make_go() {
+    local t=$1
+    repo "$t"
+    printf '%s\n' '*.exe' '*.test' '*.out' 'vendor/' 'go.work' > "$t/.gitignore"
+    printf '%s\n' 'local.txt' >> "$t/.git/info/exclude"
+    file "$t/go.mod"
+    file "$t/main.go"
+    file "$t/main_test.go"
+    file "$t/app.test"
+    file "$t/cover.out"
+    file "$t/local.txt"
+    file "$t/vendor/x/y.go"
+    repo "$t/tools/lint"
+    printf '%s\n' '*.tmp' > "$t/tools/lint/.gitignore"
+    printf '%s\n' 'secret.txt' >> "$t/tools/lint/.git/info/exclude"
+    file "$t/tools/lint/lint.go"
+    file "$t/tools/lint/a.tmp"
+    file "$t/tools/lint/report.out"
+    file "$t/tools/lint/secret.txt"
+    file "$t/tools/lint/local.txt"
+    file "$t/tools/readme.txt"
+    git_in "$t/tools/lint" add -f a.tmp
+}
+
+# Files the user's global file leaves out, in every tree.
+add_global_cases() {
+    local t
+    for t in "$@"; do
+        file "$t/editor.swp"
+        file "$t/scratch/idea.txt"
+        file "$t/work.orig"
+    done
+}
+
+# What git lists in folder (relative to it), a nested repository's entry
+# replaced by that repository's own listing; prefix goes before each line.
+git_list() {
+    local folder=$1 prefix=$2 line
+    git_in "$folder" ls-files -co --exclude-standard -z | tr '\0' '\n' | while IFS= read -r line; do
+        if [ "${line%/}" != "$line" ]; then
+            git_list "$folder/${line%/}" "$prefix$line"
+        else
+            printf '%s\n' "$prefix$line"
+        fi
+    done
+}
+
+# The settings of kind 9 over folder, with subfolders, by name, no cap to speak of.
+settings_for() {
+    printf '[SYSTEM]\r\nTEXT_FOLDER=%s\r\nDISPLAY_FILE_KIND=9\r\nTEXT_SEARCH_LOWER_FOLDER=1\r\nMAX_SEARCH_FILE_NUM=100000\r\nDISPLAY_ORDER=0\r\n' \
+        "$(winepath -w "$1" 2>/dev/null)" > "$2"
+}
+
+# Ours, relative to folder with "/" between names.
+our_list() {
+    local folder=$1 ini=$2 top
+    top=$(winepath -w "$folder" 2>/dev/null)
+    wine "$exe" "$(winepath -w "$ini" 2>/dev/null)" </dev/null | tr -d '\r' |
+        while IFS= read -r line; do
+            line=${line#"$top"\\}
+            printf '%s\n' "${line//\\//}"
+        done
+}
+
+# compare NAME FOLDER EXPECTED_FILE
+compare() {
+    local name=$1 folder=$2 expected=$3
+    settings_for "$folder" "$work/$name.ini"
+    our_list "$folder" "$work/$name.ini" | LC_ALL=C sort > "$work/$name.ours"
+    LC_ALL=C sort "$expected" > "$work/$name.git"
+    if ! diff -u "$work/$name.git" "$work/$name.ours" > "$work/$name.diff"; then
+        fail "$name: the listing differs from git's (- git, + TavrelleFiles)"
+        cat "$work/$name.diff" >&2
+    elif [ ! -s "$work/$name.git" ] && [ "$name" != inside-excluded ]; then
+        fail "$name: git lists nothing; the tree is not what the test means"
+    fi
+}
+
+projects=$work/projects
+make_node "$projects/web"
+make_python "$projects/py"
+make_visual_studio "$projects/vs"
+make_rust "$projects/rust"
+make_go "$projects/go"
+add_global_cases "$projects/web" "$projects/py" "$projects/go/tools/lint"
+
+# The global file named by core.excludesFile, as "~/...".
+printf '%s\n' '*.swp' 'scratch/' > "$home/.gitignore_global"
+printf '[core]\n\texcludesFile = ~/.gitignore_global\n' > "$home/.gitconfig"
+cp "$home/.gitignore_global" "$profile/.gitignore_global"
+cp "$home/.gitconfig" "$profile/.gitconfig"
+
+for t in web py vs rust go; do
+    git_list "$projects/$t" "" > "$work/$t.expected"
+    compare "$t" "$projects/$t" "$work/$t.expected"
+done
+# A folder that is no repository but holds several: each by its own rules.
+for t in web py vs rust go; do git_list "$projects/$t" "$t/"; done > "$work/all.expected"
+compare all "$projects" "$work/all.expected"
+# Text folders inside a repository: the rules from its root down apply, and
+# in a folder the rules leave out nothing is listed.
+git_list "$projects/web/src" "" > "$work/inside.expected"
+compare inside "$projects/web/src" "$work/inside.expected"
+git_list "$projects/web/dist" "" > "$work/inside-excluded.expected"
+compare inside-excluded "$projects/web/dist" "$work/inside-excluded.expected"
+
+# /why names the rule git names (rule file relative to the repository's
+# root, line and pattern), and says shown or left out by the exit code.
+# why REPOSITORY PATH: the output in $work/why.out, the exit code in $code.
+settings_for "$projects" "$work/why.ini"
+why() {
+    local repository=$1 path=$2 root expected ours
+    wine "$exe" /why "$(winepath -w "$projects/$repository/$path" 2>/dev/null)" \
+         "$(winepath -w "$work/why.ini" 2>/dev/null)" </dev/null > "$work/why.raw"
+    code=$?
+    tr -d '\r' < "$work/why.raw" > "$work/why.out"
+    root=$(winepath -w "$projects/$repository" 2>/dev/null)
+    expected=$(git_in "$projects/$repository" check-ignore -v -- "$path" | cut -f1)
+    if [ -n "$expected" ] && [ "${expected#/}" = "$expected" ]; then
+        ours=$(sed -n '2{s/^  //;s/\t.*//;p}' "$work/why.out")
+        ours=${ours#"$root"\\}
+        ours=${ours//\\//}
+        [ "$ours" = "$expected" ] || fail "/why $repository/$path: '$ours', git: '$expected'"
+    fi
+}
+said() { grep -q "$1" "$work/why.out" || fail "/why: '$1' not in: $(cat "$work/why.out")"; }
+why web node_modules/left-pad/index.js; said '^left out (kind 9): an ignore rule'; [ $code -eq 1 ] || fail "/why of a file left out exits $code, not 1"
+why web src/lib/util.log
+why web src/generated/api.ts
+why web .env.local
+why py notes.txt
+why py pkg/core.pyc
+why vs App/bin/Debug/app.dll.config
+why vs packages/Newtonsoft/lib.txt
+why rust target/debug/app.d
+why web src/keep.log; said '^shown (kind 9, place [0-9]* of [0-9]*)'; [ $code -eq 0 ] || fail "/why of a shown file exits $code, not 0"
+why web logs/today.txt; said '^shown'
+why web logs/today.txt; said '^  tracked by its repository'
+why web logs/other.txt; said ':2:logs'
+why py build/lib/pkg.py; said '^shown'
+why py build/lib/other.py; said ':[0-9]*:build/'
+why go/tools/lint a.tmp; said '^shown'
+# In a nested repository git's own answer comes from that repository.
+why go/tools/lint report.out; said '^shown'
+why go/tools/lint secret.txt; said 'info.exclude:[0-9]*:secret.txt'
+why go .git/config; said 'in a version-control folder'
+why web editor.swp; said '.gitignore_global:1:\*.swp'
+
+# Without core.excludesFile: .config/git/ignore.
+rm "$home/.gitconfig" "$profile/.gitconfig"
+mkdir -p "$home/.config/git" "$profile/.config/git"
+printf '%s\n' '*.orig' > "$home/.config/git/ignore"
+cp "$home/.config/git/ignore" "$profile/.config/git/ignore"
+git_list "$projects/web" "" > "$work/fallback.expected"
+grep -q '^editor.swp$' "$work/fallback.expected" && ! grep -q '^work.orig$' "$work/fallback.expected" ||
+    fail "fallback: git itself does not take the global file as meant"
+compare fallback "$projects/web" "$work/fallback.expected"
+
+# Bad arguments and settings files: a message and exit code 2.
+for arguments in "/what" "/why" "a.ini b.ini" "Z:\\no\\such\\settings.ini"; do
+    # shellcheck disable=SC2086
+    wine "$exe" $arguments </dev/null >/dev/null 2>"$work/error.txt"
+    code=$?
+    [ $code -eq 2 ] && [ -s "$work/error.txt" ] || fail "'$arguments': exit $code, message '$(cat "$work/error.txt")'"
+done
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures failures" >&2
+    exit 1
+fi
+echo "TavrelleFiles lists what git lists"
