@@ -73,7 +73,7 @@ struct SaverState {
     int displayOrder;
     int fileKind;
     int afterImage;
-    int effect;
+    int effect;                    // 0: one colour; 1: the syntax colours (saver/SyntaxColour.h); any other as 0
     int changeTime;
     WCHAR soundFolder[FOLDER_TEXT_SIZE];
     int soundSearchSubfolders;
