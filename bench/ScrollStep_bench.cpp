@@ -11,6 +11,14 @@
 //   ratio ReadLineCp932      reading the code page 932 file line by line with
 //                            ReadTextLine / with fgets from a text-mode stream
 //   ratio ReadLineUtf8       the UTF-8 file with ReadTextLine / the same fgets
+//   ratio ReadLineJapanese   a source with Japanese comments in Shift-JIS with
+//                            ReadTextLine / fgets of the same file
+//   ratio EucJpToCp932Read   the same source in EUC-JP / in Shift-JIS, both
+//                            with ReadTextLine on a Japanese system
+//   ratio Latin1ToCp932Read  the code page 932 file with Latin-1 letters in the
+//                            place of its one double-byte character, with
+//                            ReadTextLine on a Western system (code page 1252)
+//                            / the code page 932 file on a Japanese one
 //   ratio LongLineStep       a ScrollStep over Japanese paragraphs of some twenty
 //                            screen widths a line / over the same text in lines
 //                            that are the rows the paragraphs wrap into, so
@@ -54,6 +62,9 @@ namespace {
 
 const int WIDTH = 1920, HEIGHT = 1080;
 const int ROUNDS = 7;
+// A file is read in a few milliseconds, so a moment's load elsewhere moves
+// one reading far: many rounds, each reading every file once in turn.
+const int READING_ROUNDS = 41;
 const int FRAMES = 120;
 
 double Now()
@@ -87,6 +98,49 @@ std::string SourceText()
         text += line;
     }
     return text;
+}
+
+// A source whose comments are Japanese sentences, as in a Japanese project.
+std::string JapaneseSourceText()
+{
+    std::string text;
+    for (int i = 0; i < 4000; ++i) {
+        char line[160];
+        std::string indent((size_t)(i % 5), '\t');
+        if (i % 3 == 0)
+            snprintf(line, sizeof line, "%s// 表の%d番目の項目を読み出して、合計に加える。\r\n", indent.c_str(), i);
+        else
+            snprintf(line, sizeof line, "%stotal += table[%d].value * %d;\r\n", indent.c_str(), i, i % 7);
+        text += line;
+    }
+    return text;
+}
+
+// Shift-JIS as EUC-JP: each double-byte character's row and cell.
+std::string AsEucJp(const std::string &cp932)
+{
+    std::string euc;
+    for (size_t i = 0; i < cp932.size(); ++i) {
+        int lead = (unsigned char)cp932[i];
+        if (lead < 0x80 || i + 1 == cp932.size()) {
+            euc += (char)lead;
+            continue;
+        }
+        int trail = (unsigned char)cp932[++i];
+        int row = (lead - (lead >= 0xE0 ? 0xB0 : 0x70)) * 2 - (trail < 0x9F ? 1 : 0);
+        int cell = trail < 0x9F ? trail - (trail >= 0x80 ? 0x20 : 0x1F) : trail - 0x7E;
+        euc += (char)(row | 0x80);
+        euc += (char)(cell | 0x80);
+    }
+    return euc;
+}
+
+// The code page 932 source with Latin-1 letters for its double-byte character.
+std::string AsLatin1(std::string cp932)
+{
+    for (size_t at = cp932.find("\x81\xa1"); at != std::string::npos; at = cp932.find("\x81\xa1", at))
+        cp932.replace(at, 2, "\xe9\xe8");
+    return cp932;
 }
 
 // The same text as UTF-8: the code page's characters converted by the platform.
@@ -144,14 +198,14 @@ double TimeTicks(int speed, int ticks)
 
 // Seconds per line of the whole file: ReadTextLine as the scroller reads it,
 // or fgets from a text-mode stream, the bare reading the other is held to.
-double TimeReading(const std::string &path, bool reader)
+double TimeReading(const std::string &path, bool reader, UINT systemCodePage = 932)
 {
     char line[LINE_BUFFER_SIZE];
     int lines = 0;
     double start = Now();
     if (reader) {
         TextDecoder decoder;
-        FILE *file = OpenTextFile(Widen(path).c_str(), &decoder);
+        FILE *file = OpenTextFile(Widen(path).c_str(), &decoder, systemCodePage);
         while (file && ReadTextLine(file, &decoder, line, sizeof line, 4))
             ++lines;
         if (file)
@@ -194,7 +248,7 @@ double TimeBreaking(const std::string &path, std::vector<std::string> *rows)
     rows->clear();
     double start = Now();
     TextDecoder decoder;
-    FILE *file = OpenTextFile(Widen(path).c_str(), &decoder);
+    FILE *file = OpenTextFile(Widen(path).c_str(), &decoder, GetACP());
     ClearLineRows(lineRows);
     while (file) {
         while (RowReady(lineRows)) {
@@ -275,6 +329,12 @@ int main()
     WriteBytes(path, SourceText());
     const std::string utf8Path = folder / "source-utf8.cpp";
     WriteBytes(utf8Path, AsUtf8(SourceText()));
+    const std::string latin1Path = folder / "source-latin1.cpp";
+    WriteBytes(latin1Path, AsLatin1(SourceText()));
+    const std::string japanesePath = folder / "japanese.cpp";
+    WriteBytes(japanesePath, JapaneseSourceText());
+    const std::string eucJpPath = folder / "japanese-euc.cpp";
+    WriteBytes(eucJpPath, AsEucJp(JapaneseSourceText()));
 
     TestWindow window(WIDTH, HEIGHT);
     RECT client;
@@ -331,11 +391,16 @@ int main()
         breaking.push_back(TimeBreaking(oneLine, &rows));
         drawing.push_back(TimeDrawing(rows));
     }
-    std::vector<double> fgetsLines, cp932Lines, utf8Lines;
-    for (int round = 0; round < ROUNDS; ++round) {
+    std::vector<double> fgetsLines, cp932Lines, utf8Lines, latin1Lines;
+    std::vector<double> fgetsJapanese, japaneseLines, eucJpLines;
+    for (int round = 0; round < READING_ROUNDS; ++round) {
         fgetsLines.push_back(TimeReading(path, false));
         cp932Lines.push_back(TimeReading(path, true));
         utf8Lines.push_back(TimeReading(utf8Path, true));
+        latin1Lines.push_back(TimeReading(latin1Path, true, 1252));
+        fgetsJapanese.push_back(TimeReading(japanesePath, false));
+        japaneseLines.push_back(TimeReading(japanesePath, true));
+        eucJpLines.push_back(TimeReading(eucJpPath, true));
     }
     std::vector<double> colourStep, plainStep, colourEntry, plainEntry;
     for (int round = 0; round < ROUNDS; ++round) {
@@ -360,6 +425,9 @@ int main()
     printf("ratio BreakToDraw %.3f\n", Median(breaking) / Median(drawing));
     printf("ratio ColourStep %.3f\n", Median(colourStep) / Median(plainStep));
     printf("ratio ColourLineEntry %.3f\n", Median(colourEntry) / Median(plainEntry));
+    printf("ratio ReadLineJapanese %.3f\n", Median(japaneseLines) / Median(fgetsJapanese));
+    printf("ratio EucJpToCp932Read %.3f\n", Median(eucJpLines) / Median(japaneseLines));
+    printf("ratio Latin1ToCp932Read %.3f\n", Median(latin1Lines) / Median(cp932Lines));
     printf("one-line file: %zu rows\n", rows.size());
     fflush(stdout);
     FreeSaver(GetSaverState());

@@ -552,7 +552,7 @@ bool StartsAsText(const WCHAR *path, unsigned char *start)
     DWORD count = 0;
     return GetFileType(file.Get()) == FILE_TYPE_DISK &&
            ReadFile(file.Get(), start, TEXT_LOOKAHEAD, &count, NULL) &&
-           ReadsAsText(start, count, count == TEXT_LOOKAHEAD);
+           ReadsAsText(start, count, count == TEXT_LOOKAHEAD, GetACP());
 }
 
 // One worker thread rather than a walk in slices from the frame timer: the

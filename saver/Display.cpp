@@ -2,6 +2,8 @@
 #include "saver/Display.h"
 #include "saver/SlotText.h"
 #include "platform/Scoped.h"
+#include "framework/UiLanguage.h"
+#include "saver/FontFaces.h"
 
 #include <stdlib.h>
 
@@ -74,7 +76,9 @@ LOGFONTW SaneDisplayFont(const LOGFONTW &font, int defaultHeight, SIZE screen)
 
 LOGFONTW DisplayFont(const SaverState *state)
 {
-    return SaneDisplayFont(state->logFont, DefaultFontHeight(state->window), VirtualScreen());
+    LOGFONTW font = SaneDisplayFont(state->logFont, DefaultFontHeight(state->window), VirtualScreen());
+    ResolveFace(&font, UiLanguage(), FaceInstalled);
+    return font;
 }
 
 HFONT CreateDisplayFont(const SaverState *state)

@@ -24,7 +24,8 @@ SIZE DisplaySize(const SaverState *state);
 //   - the escapement and orientation are angles, taken modulo a whole turn
 //     (3600 tenths of a degree), as GDI means them;
 //   - only the low 24 bits of the colour are a colour: a high byte would make
-//     it a palette index, which draws nothing on a screen without a palette.
+//     it a palette index, which draws nothing on a screen without a palette;
+//   - a face that is not installed is drawn in one that is (ResolveFace).
 LOGFONTW DisplayFont(const SaverState *state);
 HFONT CreateDisplayFont(const SaverState *state);
 COLORREF DisplayColour(const SaverState *state);

@@ -125,7 +125,7 @@ int OpenCurrentFile(SaverState *state)
     if (!state->fileList || state->fileIndex < 0 || state->fileIndex >= state->fileCount ||
         !state->fileList[state->fileIndex] || !state->lineSlots || state->slotCount < 1)
         return 0;
-    state->currentFile = OpenTextFile(state->fileList[state->fileIndex], &state->fileDecoder);
+    state->currentFile = OpenTextFile(state->fileList[state->fileIndex], &state->fileDecoder, GetACP());
     if (!state->currentFile)
         return 0;
     EnsureLineBuffers(state);

@@ -1,4 +1,6 @@
 #include "saver/SaverState.h"
+#include "framework/UiLanguage.h"
+#include "saver/FontFaces.h"
 
 #include "platform/Scoped.h"
 
@@ -35,7 +37,6 @@ const ScrollSpeed &ScrollSpeedOf(int value)
     return SCROLL_SPEEDS[0];
 }
 
-static const WCHAR FONT_FACE_NAME[] = L"ＭＳ ゴシック";
 
 // The height, in pixels and negative, of a 32-point font on window's display.
 int DefaultFontHeight(HWND window)
@@ -66,13 +67,12 @@ void ApplyDefaultFont(SaverState *state)
     font->lfItalic = TRUE;
     font->lfUnderline = FALSE;
     font->lfStrikeOut = FALSE;
-    font->lfCharSet = FONT_CHARSET;
     font->lfOutPrecision = FONT_OUT_PRECISION;
     font->lfClipPrecision = FONT_CLIP_PRECISION;
     font->lfQuality = FONT_QUALITY;
     font->lfPitchAndFamily = FONT_PITCH_AND_FAMILY;
     memset(font->lfFaceName, 0, sizeof font->lfFaceName);
-    memcpy(font->lfFaceName, FONT_FACE_NAME, sizeof FONT_FACE_NAME);
+    lstrcpynW(font->lfFaceName, DefaultFace(UiLanguage(), &font->lfCharSet), LF_FACESIZE);
     SetUpChooseFont(state, FONT_COLOUR);
     state->verticalMargin = FONT_VERTICAL_MARGIN;
 }

@@ -118,12 +118,13 @@ void FreeStringArray(Character **array, int n)
     free(array);
 }
 
-// The built-in display font: these values, the face "ＭＳ ゴシック", italic,
-// and the height of FONT_POINT_SIZE points on the window's display.
+// The built-in display font: these values, the face of the UI language
+// (DefaultFace: "ＭＳ ゴシック" for Japanese, a Latin monospace face for any
+// other), italic, and the height of FONT_POINT_SIZE points on the window's display.
 enum {
     FONT_POINT_SIZE = 32,
     FONT_WEIGHT = FW_NORMAL,
-    FONT_CHARSET = SHIFTJIS_CHARSET,
+    FONT_CHARSET = SHIFTJIS_CHARSET,   // a file's LF_CHARSET when missing; the built-in face's is DefaultFace's
     FONT_OUT_PRECISION = OUT_STROKE_PRECIS,
     FONT_CLIP_PRECISION = CLIP_STROKE_PRECIS,
     FONT_QUALITY = DRAFT_QUALITY,
@@ -134,8 +135,8 @@ enum {
 
 // The built-in display font's height on window's display: 32 points, as a LOGFONT height.
 int DefaultFontHeight(HWND window);
-// The built-in display font into the record: italic "ＭＳ ゴシック" at 32
-// points, green, margin 8. What the settings give when they name no face, and
+// The built-in display font into the record: italic, in the UI language's
+// face, at 32 points, green, margin 8. What the settings give when they name no face, and
 // what the staff roll shows.
 void ApplyDefaultFont(SaverState *state);
 // chooseFont set up for the record's logFont and window, with colour as the

@@ -22,6 +22,7 @@ packages=(
     locales
     googletest
     git
+    nkf man-db
 )
 
 missing=()
@@ -43,8 +44,9 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 
 # Japanese for the program's own prefix (code page 932), English for the
-# tests' second prefix (code page 1252).
-for wanted in ja_JP en_US; do
+# tests' second prefix (code page 1252), Russian and Chinese for the reader's
+# tests on systems of code pages 1251 and 936.
+for wanted in ja_JP en_US ru_RU zh_CN; do
     if ! locale -a 2>/dev/null | grep -qi "^$wanted\.utf-\?8\$"; then
         need_root
         sed -i "s/^# *\($wanted.UTF-8 UTF-8\)/\1/" /etc/locale.gen

@@ -29,15 +29,22 @@ ensure_wine_prefix() {
 # Wine's own fonts (Debian's fonts-wine: Marlett for the title bar's buttons,
 # Tahoma for an English system's dialogs) lie where this Wine does not look,
 # so the prefix names their folder.
+# The Latin monospace face an English system draws in here (DejaVu Sans Mono,
+# for want of Consolas and Courier New) is linked to the Japanese one, as
+# Windows links its Latin faces to MS Gothic, so that Japanese text in it
+# shows its glyphs.
 # Safe to run again: the entries are imported once, and the check reads the
 # prefix's own registry.
 ensure_prefix_settings() {
     if grep -q '^"MS PGothic"="IPAPGothic"' "$WINEPREFIX/user.reg" 2>/dev/null &&
        grep -q '^"MS Gothic"="IPAGothic"' "$WINEPREFIX/user.reg" 2>/dev/null &&
        grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null &&
-       grep -qF '"Path"="Z:\\usr\\share\\wine\\fonts"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+       grep -qF '"Path"="Z:\\usr\\share\\wine\\fonts"' "$WINEPREFIX/user.reg" 2>/dev/null &&
+       grep -q '^"DejaVu Sans Mono Bold Oblique"=' "$WINEPREFIX/system.reg" 2>/dev/null; then
         return
     fi
+    # The link is "ipag.ttf,IPAGothic", a multi-string in UTF-16, for each style,
+# as Wine links a face by its full name.
     local reg="$WINEPREFIX/tavrelle-settings.reg"
     printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
         '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
@@ -46,7 +53,12 @@ ensure_prefix_settings() {
         '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' \
         '"Managed"="N"' '' \
         '[HKEY_CURRENT_USER\Software\Wine\Fonts]' \
-        '"Path"="Z:\\usr\\share\\wine\\fonts"' |
+        '"Path"="Z:\\usr\\share\\wine\\fonts"' '' \
+        '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink]' \
+        '"DejaVu Sans Mono"=hex(7):69,00,70,00,61,00,67,00,2e,00,74,00,74,00,66,00,2c,00,49,00,50,00,41,00,47,00,6f,00,74,00,68,00,69,00,63,00,00,00,00,00' \
+        '"DejaVu Sans Mono Oblique"=hex(7):69,00,70,00,61,00,67,00,2e,00,74,00,74,00,66,00,2c,00,49,00,50,00,41,00,47,00,6f,00,74,00,68,00,69,00,63,00,00,00,00,00' \
+        '"DejaVu Sans Mono Bold"=hex(7):69,00,70,00,61,00,67,00,2e,00,74,00,74,00,66,00,2c,00,49,00,50,00,41,00,47,00,6f,00,74,00,68,00,69,00,63,00,00,00,00,00' \
+        '"DejaVu Sans Mono Bold Oblique"=hex(7):69,00,70,00,61,00,67,00,2e,00,74,00,74,00,66,00,2c,00,49,00,50,00,41,00,47,00,6f,00,74,00,68,00,69,00,63,00,00,00,00,00' |
         { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } > "$reg"
     wine reg import "$(winepath -w "$reg")" </dev/null >/dev/null 2>&1
     rm -f "$reg"

@@ -9,6 +9,7 @@
 #include "saver/SaverState.h"
 #include "settings/AboutBox.h"
 #include "settings/FolderPicker.h"
+#include "saver/FontFaces.h"
 #include "settings/SettingsStore.h"
 #include "platform/Scoped.h"
 
@@ -310,8 +311,10 @@ static void OnChooseFont(SaverState *state)
 {
     // Some choosers write their last face and size into logFont even when the
     // user cancels (Wine's does); a cancel must leave font and colour alone.
+    // The chooser opens on the face the text is drawn in, at the stored size.
     LOGFONTW font = state->logFont;
     COLORREF colour = state->chooseFont.rgbColors;
+    ResolveFace(&state->logFont, UiLanguage(), FaceInstalled);
     if (!ChooseDisplayFont(&state->chooseFont)) {
         state->logFont = font;
         state->chooseFont.rgbColors = colour;

@@ -365,7 +365,7 @@ TEST_F(FolderScan, LongPathsAreSkippedNotCut)
     }
     // And the reader opens what the walk found.
     TextDecoder decoder;
-    FILE *file = OpenTextFile(Widen(f511 + "\\abc.txt").c_str(), &decoder);
+    FILE *file = OpenTextFile(Widen(f511 + "\\abc.txt").c_str(), &decoder, GetACP());
     ASSERT_TRUE(file != NULL);
     char line[64] = "";
     ReadTextLine(file, &decoder, line, sizeof line, 4);
@@ -467,6 +467,11 @@ TEST_F(FolderScan, KindsEightAndNineTakeSourceAndEveryTextFile)
     const std::string exeStart("MZ\x90\0\x03\0\0\0\x04\0\0\0\xFF\xFF", 14);
     // Past the first 64 KB nothing counts: a NUL there, a character cut at the 64 KB mark.
     const std::string late = std::string(65535, 'a') + u8"あ" + std::string("\0", 1);
+    std::string noiseAfterMark = "\xFF\xFE";
+    for (unsigned seed = 99, i = 0; i < 4096; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        noiseAfterMark += (char)(seed >> 16);
+    }
     const struct {
         const char *name;
         std::string bytes;
@@ -482,7 +487,10 @@ TEST_F(FolderScan, KindsEightAndNineTakeSourceAndEveryTextFile)
         { "image.png", pngStart, false },
         { "archive.zip", zipStart, false },
         { "program.exe", exeStart, false },
-        { "latin1", "caf\xE9 cr\xE8me\n", false },   // neither UTF-8 nor code page 932
+        { "latin1", "caf\xE9 cr\xE8me\n", true },   // text in a code page, whichever the system's
+        // EUC-JP 日本語のテキストです。
+        { "euc-jp", "\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE\xA5\xC6\xA5\xAD\xA5\xB9\xA5\xC8\xA4\xC7\xA4\xB9\xA1\xA3\n", true },
+        { "noise-after-mark", noiseAfterMark, false },   // FF FE, then no UTF-16 text
         { "nul-text", std::string("ab\0cd\n", 6), false },
         { "unmarked-utf16", std::string("a\0b\0\n\0", 6), false },
         // A name of a text kind is taken by its name, unread, as that kind takes it.
@@ -636,7 +644,7 @@ TEST_F(FolderScan, NamesOfAnyScriptAreFoundOrderedAndRead)
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(folder + L"\\" + expected[i], found[i]) << i;
         TextDecoder decoder;
-        FILE *file = OpenTextFile(found[i].c_str(), &decoder);
+        FILE *file = OpenTextFile(found[i].c_str(), &decoder, GetACP());
         ASSERT_TRUE(file != NULL) << i;
         char line[LINE_BUFFER_SIZE];
         EXPECT_EQ(1, ReadTextLine(file, &decoder, line, sizeof line, 4)) << i;

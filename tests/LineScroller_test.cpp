@@ -310,9 +310,13 @@ TEST(LineScroller, ALongLineEntersAsRowsAlikeInEveryEncoding)
     WriteBytes(folder / "cp932.txt", Narrow(line) + "\r\nnext\r\n");
     WriteBytes(folder / "utf8.txt", utf8 + "\nnext\n");
     WriteBytes(folder / "utf16.txt", Utf16Bytes(line + L"\r\nnext\r\n"));
+    // A byte that is no character of code page 932 shows as U+FFFD on whatever row it falls.
+    WriteBytes(folder / "fault.txt", Narrow(line.substr(0, 500)) + "\x80" + Narrow(line.substr(500)) + "\r\nnext\r\n");
     const int width = 320;
     std::vector<std::wstring> first;
-    for (const char *name : { "cp932.txt", "utf8.txt", "utf16.txt" }) {
+    for (const char *name : { "cp932.txt", "utf8.txt", "utf16.txt", "fault.txt" }) {
+        const bool fault = name[0] == 'f';
+        const std::wstring expected = fault ? line.substr(0, 500) + L"\uFFFD" + line.substr(500) : line;
         Scroller scroller(width, 64, { folder / name });
         MemorySurface measure(NULL, 8, 8, &scroller.state->logFont);
         std::vector<std::wstring> rows;
@@ -331,10 +335,10 @@ TEST(LineScroller, ALongLineEntersAsRowsAlikeInEveryEncoding)
             EXPECT_LE(size.cx, width - 2 * LEFT_MARGIN) << name << " row " << rows.size() - 1;
         }
         EXPECT_GT(rows.size(), 30u) << name;
-        EXPECT_TRUE(joined == line) << name << ": the rows are not the line";
+        EXPECT_TRUE(joined == expected) << name << ": the rows are not the line";
         if (first.empty())
             first = rows;
-        else
+        else if (!fault)
             EXPECT_TRUE(rows == first) << name << ": rows unlike those of code page 932";
     }
 }

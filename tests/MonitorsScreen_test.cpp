@@ -83,7 +83,8 @@ TEST_F(MonitorsScreen, TheScrollerRunsOnThePrimaryAndTheSecondStaysBlack)
     for (int i = 1; i <= 60; ++i) {
         char line[200];
         // Long enough to run past the primary's right edge if it were not clipped there.
-        snprintf(line, sizeof line, "\x81\xa1 line %02d of the fixture, long enough to run off the "
+        // A tall letter first: the first look at the margin may catch only the tops of the ink.
+        snprintf(line, sizeof line, "line %02d \x81\xa1 of the fixture, long enough to run off the "
                                     "right edge of the primary monitor and onto the next %02d\r\n", i, i);
         text += line;
     }

@@ -3,8 +3,10 @@
 #include "framework/ScreenSaver.h"
 #include "framework/UiLanguage.h"
 #include "resources/resource.h"
+#include "saver/Display.h"
 #include "saver/SaverWindow.h"
 #include "settings/FolderPicker.h"
+#include "saver/FontFaces.h"
 #include "settings/SettingsDialog.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsPath.h"
@@ -347,6 +349,13 @@ void ExpectStoredKeys(const std::string &path, const std::vector<StoredKey> &key
     for (size_t row = 0; row < keys.size(); ++row)
         EXPECT_EQ(keys[row].value, StoredValue(path, keys[row].section, keys[row].key))
             << "row " << row << ": [" << keys[row].section << "] " << keys[row].key;
+}
+
+// The built-in face as the file stores it: "ＭＳ ゴシック" under a Japanese
+// UI, "Consolas" under any other.
+const char *DefaultFaceBytes()
+{
+    return JapaneseUi() ? "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E" : "Consolas";
 }
 
 class SettingsDialogTest : public ::testing::Test {
@@ -1047,7 +1056,7 @@ TEST_F(SettingsDialogTest, ResetThenOkWritesTheDefaultsWithTheLaterChangesOnly)
         /*  8 */ { "SYSTEM", "SOUND_FOLDER", "" },
         /*  9 */ { "SYSTEM", "SOUND_MEDIA", "0" },
         /* 10 */ { "SYSTEM", "TAB_LEN", "4" },
-        /* 11 */ { "FONT", "LF_FACENAME", "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E" },   // "ＭＳ ゴシック"
+        /* 11 */ { "FONT", "LF_FACENAME", DefaultFaceBytes() },   // the built-in face of the UI language
         /* 12 */ { "FONT", "LF_RGBCOLORS", "65280" },
         /* 13 */ { "FONT", "LF_ITALIC", "1" },
         /* 14 */ { "FONT", "VERTICAL_MARGIN", "8" },
@@ -1152,6 +1161,35 @@ HWND FakeChooser::owner;
 bool FakeChooser::pointsAtTheRecord;
 DWORD FakeChooser::flags;
 
+// A face the system lacks: the chooser opens on the face the text is drawn
+// in, at the stored size; a cancel and OK keep the chosen face in the file.
+TEST_F(SettingsDialogTest, ChooserOpensOnTheFaceDrawnAndTheFileKeepsTheChosenOne)
+{
+    static LOGFONTW shown;
+    struct Cancel {
+        static BOOL WINAPI Choose(LPCHOOSEFONTW chooser)
+        {
+            shown = *chooser->lpLogFont;
+            return FALSE;
+        }
+    };
+    WriteBytes(iniPath, "[FONT]\r\nLF_FACENAME=No Such Face\r\nLF_HEIGHT=-27\r\n");
+    SetSettingsDialogSeams({ Cancel::Choose, NULL });
+    memset(&shown, 0, sizeof shown);
+    LOGFONTW drawn = {};
+    INT_PTR result = RunSettingsDialog([&](HWND dialog) {
+        drawn = DisplayFont(GetSaverState());
+        Command(dialog, IDC_FONT);
+        Command(dialog, IDOK);
+    });
+    EXPECT_EQ(IDOK, result);
+    EXPECT_TRUE(FaceInstalled(drawn.lfFaceName)) << Narrow(drawn.lfFaceName);
+    EXPECT_STREQ(drawn.lfFaceName, shown.lfFaceName);
+    EXPECT_EQ(-27, shown.lfHeight);
+    EXPECT_EQ("No Such Face", StoredText("FONT", "LF_FACENAME"));
+    EXPECT_EQ(-27, Stored("FONT", "LF_HEIGHT"));
+}
+
 TEST_F(SettingsDialogTest, ChosenFontIsSavedByOkOnlyAndLostByAReset)
 {
     struct Row {
@@ -1163,7 +1201,7 @@ TEST_F(SettingsDialogTest, ChosenFontIsSavedByOkOnlyAndLostByAReset)
     const Row rows[] = {
         /* 0 */ { false, IDOK, "Arial", 0xFF0000 },
         /* 1 */ { false, IDCANCEL, NULL, 0 },
-        /* 2 */ { true, IDOK, "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E", 65280 },   // "ＭＳ ゴシック"
+        /* 2 */ { true, IDOK, DefaultFaceBytes(), 65280 },   // the built-in face of the UI language
     };
     SetSettingsDialogSeams({ FakeChooser::Choose, NULL });
     for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {

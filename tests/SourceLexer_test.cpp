@@ -171,7 +171,7 @@ TEST(SourceLexer, ClassesGoByCharacterInEveryEncoding)
         const std::string path = folder / ("line" + std::to_string(encoding) + ".cpp");
         WriteBytes(path, bytes);
         TextDecoder decoder;
-        FILE *file = OpenTextFile(Widen(path).c_str(), &decoder);
+        FILE *file = OpenTextFile(Widen(path).c_str(), &decoder, 932);
         ASSERT_TRUE(file != NULL);
         LexState state;
         StartLexState(&state);

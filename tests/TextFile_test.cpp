@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <string.h>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,12 +65,12 @@ struct FileReading {
 
 // Every line of the file through OpenTextFile and ReadTextLine, each read into
 // a line buffer followed by sentinel bytes that no read may touch.
-FileReading ReadAll(const std::string &path, int tabLength = 4)
+FileReading ReadAll(const std::string &path, int tabLength = 4, UINT systemCodePage = 932)
 {
     FileReading reading;
     TextDecoder decoder;
     memset(&decoder, 0x5A, sizeof decoder);   // whatever the last file left
-    FILE *file = OpenTextFile(Widen(path).c_str(), &decoder);
+    FILE *file = OpenTextFile(Widen(path).c_str(), &decoder, systemCodePage);
     if (!file)
         return reading;
     reading.opened = true;
@@ -180,9 +181,11 @@ TEST(TextFile, EachFileIsReadInTheEncodingItsBytesShow)
                   { u8"表示", "    line 2", "", "end" } },
         /* 5 */ { "utf16be", Utf16(u"表示\r\n\U00020BB7x\r\n", true), TEXT_UTF16BE, TEXT_UTF16BE,
                   { u8"表示", u8"\U00020BB7x" } },
-        // A lone low surrogate, a high one before a letter, one before a pair.
-        /* 6 */ { "utf16-surrogates", Utf16(u"a\xDC00" u"b\xD800" u"c\xD800\U0001F600\n", false), TEXT_UTF16LE,
-                  TEXT_UTF16LE, { "a" + fffd + "b" + fffd + "c" + fffd + u8"\U0001F600" } },
+        // A lone low surrogate, a high one before a letter, one before a pair,
+        // in a file that is text for the rest.
+        /* 6 */ { "utf16-surrogates", Utf16(u"a\xDC00" u"b\xD800" u"c\xD800\U0001F600\nthe rest of the file is sound text, as text goes", false),
+                  TEXT_UTF16LE, TEXT_UTF16LE,
+                  { "a" + fffd + "b" + fffd + "c" + fffd + u8"\U0001F600", "the rest of the file is sound text, as text goes" } },
         /* 7 */ { "utf16-odd", Utf16(u"ab", false) + "c", TEXT_UTF16LE, TEXT_UTF16LE, { "ab" + fffd } },
         /* 8 */ { "utf16-mark-only", Utf16(u"", true), TEXT_UTF16BE, TEXT_UTF16BE, {} },
         // Every second byte 0x5C, which a byte-wise reader takes for a backslash.
@@ -192,7 +195,8 @@ TEST(TextFile, EachFileIsReadInTheEncodingItsBytesShow)
         /* 11 */ { "ascii-ctrl-z", "before\n\x1A" "after\n", TEXT_CP932, TEXT_CP932, { "before" } },
         // One NUL is no pattern of UTF-16.
         /* 12 */ { "cp932-nul", std::string("ab\0cd\nnext\n", 11), TEXT_CP932, TEXT_CP932, { "ab", "next" } },
-        /* 13 */ { "latin1", "caf\xE9\n", TEXT_CP932, TEXT_CP932, { "caf\xE9" } },
+        // A lead byte before a line end fits nothing: U+FFFD, and the line still ends.
+        /* 13 */ { "latin1", "caf\xE9\n", TEXT_CP932, TEXT_CP932, { "caf\xFF" } },
         /* 14 */ { "utf8-then-not", sound + faulty, TEXT_UTF8, TEXT_UTF8, soundThenFaulty },
         /* 15 */ { "utf8-long", longLine + "\n", TEXT_UTF8, TEXT_UTF8, { longLine.substr(0, 4093), longLine.substr(4093) } },
         /* 16 */ { "utf8-full-cr", u8"é\n" + full + "\r\nz\n", TEXT_UTF8, TEXT_UTF8, { u8"é", full, "", "z" } },
@@ -225,6 +229,8 @@ TEST(TextFile, EachFileIsReadInTheEncodingItsBytesShow)
                    { "plain", "    line" } },
         /* 30 */ { "utf16be-unmarked", Utf16(u"int 一 = 0;\u3000// 表示\n", true, false), TEXT_UTF16BE, TEXT_UTF16BE,
                    { u8"int 一 = 0;\u3000// 表示" } },
+        // A lone CR is a character of its line, and the one after it stays.
+        /* 31 */ { "lone-cr", "x\ry\nz\r\n", TEXT_CP932, TEXT_CP932, { "x\ry", "z" } },
     };
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
         const Row &row = rows[i];
@@ -238,8 +244,48 @@ TEST(TextFile, EachFileIsReadInTheEncodingItsBytesShow)
         EXPECT_FALSE(reading.error) << name;
         ExpectLines(row.lines, reading.lines, name);
         // The text-mode stream cuts a double-byte character at a full buffer (row 22); the reader does not.
-        if (row.encoding == TEXT_CP932 && i != 22)
+        if (row.encoding == TEXT_CP932 && i != 22 && row.bytes.find('\xFF') == std::string::npos &&
+            reading.lines.end() == std::find_if(reading.lines.begin(), reading.lines.end(), [](const std::string &line) {
+                return line.find((char)FAULT_BYTE) != std::string::npos; }))
             ExpectLines(ReadAsBefore(path), reading.lines, name + " against the text-mode stream");
+    }
+}
+
+// Bytes that fit no character of the file's encoding show as U+FFFD, one for
+// each faulty sequence, and the byte that showed the fault is read again.
+TEST(TextFile, FaultyBytesShowAsReplacementAndKeepTheNextCharacter)
+{
+    TempFolder folder;
+    const std::string fault = "\xFF";   // FAULT_BYTE in a code page 932 line
+    const std::string fffd = u8"\uFFFD";
+    const std::string eucProse = "\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE\xA5\xC6\xA5\xAD\xA5\xB9\xA5\xC8\xA4\xC7\xA4\xB9\xA1\xA3";
+    const std::string gbkProse = "\xD6\xD0\xCE\xC4\xCE\xC4\xB1\xBE\xA3\xAC\xC4\xE3\xBA\xC3\xA1\xA3";
+    const struct Row {
+        const char *name;
+        std::string bytes;
+        UINT system;
+        int encoding;
+        Lines lines;
+    } rows[] = {
+        // A lead byte before a blank or a line end; bytes no character starts with.
+        /* 0 */ { "sjis", "日本語\x81 a\x80" "b\xFD\x81\n", 932, TEXT_CP932, { "日本語" + fault + " a" + fault + "b" + fault + fault } },
+        // The EUC-JP of the same text, then a lead before a letter and a JIS X 0212 character.
+        /* 1 */ { "euc-jp", eucProse + "\xA4x\x8F\xB0\xA1y\n", 1252, TEXT_EUCJP,
+                  { "日本語のテキストです。" + fault + "x" + fault + "y" } },
+        // A character cut by an escape, an escape to nowhere.
+        /* 2 */ { "iso-2022-jp", "\x1B$B%F%-%9%H%\x1B(Bx\x1B*y\n", 1252, TEXT_ISO2022JP, { "テキスト" + fault + "x" + fault + "*y" } },
+        /* 3 */ { "cp1252", "Caf\xE9 cr\xE8me br\xFBl\xE9" "e \x81x\n", 1252, TEXT_ANSI, { u8"Café crème brûlée " + fffd + "x" } },
+        /* 4 */ { "cp936", gbkProse + "\xD6" "1\n", 936, TEXT_ANSI, { u8"中文文本，你好。" + fffd + "1" } },
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        const Row &row = rows[i];
+        const std::string name = "row " + std::to_string(i) + " (" + row.name + ")";
+        const std::string path = folder / (std::string(row.name) + ".txt");
+        WriteBytes(path, row.bytes);
+        FileReading reading = ReadAll(path, 4, row.system);
+        ASSERT_TRUE(reading.opened) << name;
+        EXPECT_EQ(row.encoding, reading.encoding) << name;
+        ExpectLines(row.lines, reading.lines, name);
     }
 }
 
@@ -309,7 +355,7 @@ TEST(TextFile, ColumnsOfCharactersAtTabStops)
         /* 7 */ { 0xAC00, 2 },     // 가: lacking, wide
         /* 8 */ { 0x301C, 2 },     // 〜: lacking, wide
         /* 9 */ { 0x20BB7, 2 },    // 𠮷: beyond the code page, wide
-        /* 10 */ { 0x1F600, 1 },   // an emoji: lacking, outside the wide blocks
+        /* 10 */ { 0x1F600, 2 },   // an emoji: lacking, wide as East Asian Width has it
         /* 11 */ { 0xFFFD, 1 },
     };
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i)
@@ -351,7 +397,7 @@ TEST(TextFile, TabsExpandToTheirStopsOrTheLineStaysAsItWas)
         const std::string path = folder / ("row" + std::to_string(i) + ".txt");
         WriteBytes(path, row.file);
         TextDecoder decoder;
-        FILE *file = OpenTextFile(Widen(path).c_str(), &decoder);
+        FILE *file = OpenTextFile(Widen(path).c_str(), &decoder, 932);
         ASSERT_TRUE(file != NULL) << "row " << i;
         EXPECT_EQ(TEXT_CP932, decoder.encoding) << "row " << i;
         std::vector<char> buffer((size_t)row.capacity + GUARD, (char)0xCC);
@@ -379,7 +425,7 @@ TEST(TextFile, ReadErrorsShowInTheStreamForEveryEncoding)
         const std::string path = folder / (std::string(rows[i].name) + ".txt");
         WriteBytes(path, rows[i].bytes);
         TextDecoder decoder;
-        FILE *file = OpenTextFile(Widen(path).c_str(), &decoder);
+        FILE *file = OpenTextFile(Widen(path).c_str(), &decoder, 932);
         ASSERT_TRUE(file != NULL) << "row " << i;
         char line[LINE_BUFFER_SIZE];
         ASSERT_EQ(1, ReadTextLine(file, &decoder, line, sizeof line, 4)) << "row " << i;
@@ -412,7 +458,7 @@ DWORD WINAPI OpenDeviceNamesAndGoodFile(LPVOID parameter)
     DeviceOutcome *outcome = (DeviceOutcome *)parameter;
     for (const char *name : DEVICE_NAMES) {
         TextDecoder decoder;
-        FILE *file = OpenTextFile(Widen(outcome->folder + "\\" + name).c_str(), &decoder);
+        FILE *file = OpenTextFile(Widen(outcome->folder + "\\" + name).c_str(), &decoder, 932);
         outcome->opened.push_back(file != NULL);
         if (file)
             fclose(file);

@@ -1,5 +1,5 @@
-// Library files read line by line: code page 932 files as their own bytes,
-// UTF-8 and UTF-16 files decoded (text/TextEncoding.h) and stored as UTF-8.
+// Library files read line by line, each in the encoding its first bytes show
+// (text/TextEncoding.h): stored as code page 932 bytes or as UTF-8.
 #include "text/TextFile.h"
 #include "text/FilePath.h"
 #include "text/Utf8.h"
@@ -12,7 +12,7 @@
 
 // ---- Opening -----------------------------------------------------------------
 
-FILE *OpenTextFile(const WCHAR *path, TextDecoder *decoder)
+FILE *OpenTextFile(const WCHAR *path, TextDecoder *decoder, UINT systemCodePage)
 {
     memset(decoder, 0, sizeof *decoder);
     decoder->encoding = TEXT_CP932;
@@ -25,11 +25,11 @@ FILE *OpenTextFile(const WCHAR *path, TextDecoder *decoder)
     if (!handle.Valid() || GetFileType(handle.Get()) != FILE_TYPE_DISK)
         return NULL;
     size_t textStart;
-    decoder->encoding = DecideFileEncoding(handle.Get(), &textStart);
+    StartDecoder(handle.Get(), systemCodePage, decoder, &textStart);
     if (SetFilePointer(handle.Get(), (LONG)textStart, NULL, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
         return NULL;
     // Binary for every encoding: the reader itself reads CR LF as LF and ends
-    // code page 932 text at a Ctrl-Z, as a text-mode stream would, so that a
+    // text in a code page at a Ctrl-Z, as a text-mode stream would, so that a
     // file still undecided can turn out UTF-8.
     int descriptor = _open_osfhandle((intptr_t)handle.Get(), _O_RDONLY | _O_BINARY);
     if (descriptor == -1)
@@ -43,18 +43,51 @@ FILE *OpenTextFile(const WCHAR *path, TextDecoder *decoder)
 
 // ---- Tabs --------------------------------------------------------------------
 
-// Blocks whose characters East Asian fonts draw full width: Hangul, CJK and
-// the full-width forms, for the characters among them that code page 932 lacks.
-static int IsWideBlock(int codePoint)
+// The wide and full-width characters of East Asian Width (Unicode 14), in
+// order, for the characters among them that code page 932 lacks: Hangul,
+// the CJK blocks and their extensions, the full-width forms, emoji.
+static int IsWideCharacter(int codePoint)
 {
     static const struct { int first, last; } WIDE[] = {
-        { 0x1100, 0x115F }, { 0x2E80, 0x303E }, { 0x3041, 0x33FF }, { 0x3400, 0x4DBF },
-        { 0x4E00, 0x9FFF }, { 0xA000, 0xA4CF }, { 0xAC00, 0xD7A3 }, { 0xF900, 0xFAFF },
-        { 0xFE30, 0xFE4F }, { 0xFF00, 0xFF60 }, { 0xFFE0, 0xFFE6 }, { 0x20000, 0x3FFFD },
+    { 0x1100, 0x115F }, { 0x231A, 0x231B }, { 0x2329, 0x232A }, { 0x23E9, 0x23EC }, { 0x23F0, 0x23F0 },
+    { 0x23F3, 0x23F3 }, { 0x25FD, 0x25FE }, { 0x2614, 0x2615 }, { 0x2648, 0x2653 }, { 0x267F, 0x267F },
+    { 0x2693, 0x2693 }, { 0x26A1, 0x26A1 }, { 0x26AA, 0x26AB }, { 0x26BD, 0x26BE }, { 0x26C4, 0x26C5 },
+    { 0x26CE, 0x26CE }, { 0x26D4, 0x26D4 }, { 0x26EA, 0x26EA }, { 0x26F2, 0x26F3 }, { 0x26F5, 0x26F5 },
+    { 0x26FA, 0x26FA }, { 0x26FD, 0x26FD }, { 0x2705, 0x2705 }, { 0x270A, 0x270B }, { 0x2728, 0x2728 },
+    { 0x274C, 0x274C }, { 0x274E, 0x274E }, { 0x2753, 0x2755 }, { 0x2757, 0x2757 }, { 0x2795, 0x2797 },
+    { 0x27B0, 0x27B0 }, { 0x27BF, 0x27BF }, { 0x2B1B, 0x2B1C }, { 0x2B50, 0x2B50 }, { 0x2B55, 0x2B55 },
+    { 0x2E80, 0x2E99 }, { 0x2E9B, 0x2EF3 }, { 0x2F00, 0x2FD5 }, { 0x2FF0, 0x2FFB }, { 0x3000, 0x303E },
+    { 0x3041, 0x3096 }, { 0x3099, 0x30FF }, { 0x3105, 0x312F }, { 0x3131, 0x318E }, { 0x3190, 0x31E3 },
+    { 0x31F0, 0x321E }, { 0x3220, 0x3247 }, { 0x3250, 0x4DBF }, { 0x4E00, 0xA48C }, { 0xA490, 0xA4C6 },
+    { 0xA960, 0xA97C }, { 0xAC00, 0xD7A3 }, { 0xF900, 0xFAFF }, { 0xFE10, 0xFE19 }, { 0xFE30, 0xFE52 },
+    { 0xFE54, 0xFE66 }, { 0xFE68, 0xFE6B }, { 0xFF01, 0xFF60 }, { 0xFFE0, 0xFFE6 }, { 0x16FE0, 0x16FE4 },
+    { 0x16FF0, 0x16FF1 }, { 0x17000, 0x187F7 }, { 0x18800, 0x18CD5 }, { 0x18D00, 0x18D08 },
+    { 0x1AFF0, 0x1AFF3 }, { 0x1AFF5, 0x1AFFB }, { 0x1AFFD, 0x1AFFE }, { 0x1B000, 0x1B122 },
+    { 0x1B150, 0x1B152 }, { 0x1B164, 0x1B167 }, { 0x1B170, 0x1B2FB }, { 0x1F004, 0x1F004 },
+    { 0x1F0CF, 0x1F0CF }, { 0x1F18E, 0x1F18E }, { 0x1F191, 0x1F19A }, { 0x1F200, 0x1F202 },
+    { 0x1F210, 0x1F23B }, { 0x1F240, 0x1F248 }, { 0x1F250, 0x1F251 }, { 0x1F260, 0x1F265 },
+    { 0x1F300, 0x1F320 }, { 0x1F32D, 0x1F335 }, { 0x1F337, 0x1F37C }, { 0x1F37E, 0x1F393 },
+    { 0x1F3A0, 0x1F3CA }, { 0x1F3CF, 0x1F3D3 }, { 0x1F3E0, 0x1F3F0 }, { 0x1F3F4, 0x1F3F4 },
+    { 0x1F3F8, 0x1F43E }, { 0x1F440, 0x1F440 }, { 0x1F442, 0x1F4FC }, { 0x1F4FF, 0x1F53D },
+    { 0x1F54B, 0x1F54E }, { 0x1F550, 0x1F567 }, { 0x1F57A, 0x1F57A }, { 0x1F595, 0x1F596 },
+    { 0x1F5A4, 0x1F5A4 }, { 0x1F5FB, 0x1F64F }, { 0x1F680, 0x1F6C5 }, { 0x1F6CC, 0x1F6CC },
+    { 0x1F6D0, 0x1F6D2 }, { 0x1F6D5, 0x1F6D7 }, { 0x1F6DD, 0x1F6DF }, { 0x1F6EB, 0x1F6EC },
+    { 0x1F6F4, 0x1F6FC }, { 0x1F7E0, 0x1F7EB }, { 0x1F7F0, 0x1F7F0 }, { 0x1F90C, 0x1F93A },
+    { 0x1F93C, 0x1F945 }, { 0x1F947, 0x1F9FF }, { 0x1FA70, 0x1FA74 }, { 0x1FA78, 0x1FA7C },
+    { 0x1FA80, 0x1FA86 }, { 0x1FA90, 0x1FAAC }, { 0x1FAB0, 0x1FABA }, { 0x1FAC0, 0x1FAC5 },
+    { 0x1FAD0, 0x1FAD9 }, { 0x1FAE0, 0x1FAE7 }, { 0x1FAF0, 0x1FAF6 }, { 0x20000, 0x2FFFD },
+    { 0x30000, 0x3FFFD }
     };
-    for (size_t i = 0; i < sizeof WIDE / sizeof WIDE[0]; ++i)
-        if (codePoint >= WIDE[i].first && codePoint <= WIDE[i].last)
+    size_t low = 0, high = sizeof WIDE / sizeof WIDE[0];
+    while (low < high) {
+        size_t middle = (low + high) / 2;
+        if (codePoint < WIDE[middle].first)
+            high = middle;
+        else if (codePoint > WIDE[middle].last)
+            low = middle + 1;
+        else
             return 1;
+    }
     return 0;
 }
 
@@ -74,10 +107,22 @@ int CharacterColumns(int codePoint)
     // No best fit: only the code page's own characters take its widths.
     char bytes[8];
     BOOL lacking = FALSE;
-    int count = WideCharToMultiByte(TEXT_CODE_PAGE, WC_NO_BEST_FIT_CHARS, wide, units, bytes, sizeof bytes, NULL, &lacking);
+    int count = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide, units, bytes, sizeof bytes, NULL, &lacking);
     if (count > 0 && !lacking)
         return count;
-    return IsWideBlock(codePoint) ? 2 : 1;
+    return IsWideCharacter(codePoint) ? 2 : 1;
+}
+
+// Columns of the stored UTF-8 text from p to stop.
+static int RunColumns(const char *p, const char *stop)
+{
+    int columns = 0;
+    while (p < stop) {
+        int count = 1;
+        columns += (unsigned char)*p < 0x80 ? 1 : CharacterColumns(DecodeStoredUtf8(p, &count));
+        p += count < stop - p ? count : stop - p;
+    }
+    return columns;
 }
 
 // Tab stops every tabLength columns. A code page 932 byte is one column, so a
@@ -103,33 +148,31 @@ static int ExpandTabsIn(char *line, int capacity, int tabLength, int utf8)
     int length = 0;
     int column = 0;
     int fits = 1;
+    // The text between two tabs is copied whole; a tab never falls inside a
+    // character, as no byte of one is 0x09.
     for (const char *p = line; p < end && fits;) {
-        if (*p == '\t') {
-            int spaces = tabLength - column % tabLength;
-            if (spaces > capacity - 1 - length) {
-                fits = 0;
-            } else {
-                memset(work + length, ' ', (size_t)spaces);
-                length += spaces;
-                column += spaces;
-            }
-            ++p;
-            continue;
-        }
-        int count = 1;
-        int columns = 1;
-        if (utf8)
-            columns = CharacterColumns(DecodeStoredUtf8(p, &count));
-        if (count > end - p)
-            count = (int)(end - p);
-        if (count > capacity - 1 - length) {
+        const char *tab = (const char *)memchr(p, '\t', (size_t)(end - p));
+        const char *stop = tab ? tab : end;
+        int run = (int)(stop - p);
+        if (run > capacity - 1 - length) {
             fits = 0;
-        } else {
-            memcpy(work + length, p, (size_t)count);
-            length += count;
-            column += columns;
-            p += count;
+            break;
         }
+        memcpy(work + length, p, (size_t)run);
+        length += run;
+        if (!tab)
+            break;
+        column += utf8 ? RunColumns(p, stop) : run;
+        p = stop;
+        int spaces = tabLength - column % tabLength;
+        if (spaces > capacity - 1 - length) {
+            fits = 0;
+            break;
+        }
+        memset(work + length, ' ', (size_t)spaces);
+        length += spaces;
+        column += spaces;
+        ++p;
     }
     if (fits) {
         work[length] = '\0';
