@@ -28,6 +28,11 @@
 //   ratio BreakToDraw        breaking a 1 MB file of one line into rows, as the
 //                            scroller reads and breaks it / drawing those rows
 //                            once into the surface
+//   ratio ColourStep         a ScrollStep over the source file under the syntax
+//                            colours / under effect 0, the two in turn
+//   ratio ColourLineEntry    the steps at which a line enters the ring (read,
+//                            lexed, drawn into its band) under the syntax colours
+//                            / the same steps under effect 0
 //
 // The blit is GetDC, BitBlt of the whole surface and ReleaseDC, as a frame
 // reaches the window. A tick copies one frame from the lines drawn as they
@@ -39,6 +44,8 @@
 #include "saver/SlotText.h"
 #include "saver/SaverWindow.h"
 #include "saver/Display.h"
+#include "saver/RingSurface.h"
+#include "saver/SyntaxColour.h"
 #include "text/TextFile.h"
 #include "bench/BenchSupport.h"
 #include "support/RecordLibrary.h"
@@ -285,6 +292,34 @@ double TimeDrawing(const std::vector<std::string> &rows)
     return seconds;
 }
 
+// Shows the file under an effect, with the ring made anew for it as a run makes it.
+void ShowUnder(const std::string &path, int effect)
+{
+    SaverState *state = GetSaverState();
+    state->effect = effect;
+    StartRing(state, LINES_AT_MARGIN);
+    ShowOnly(path);
+}
+
+// Seconds per step at which a line enters the ring: the step at the last
+// offset of a pitch turns the ring and draws the next line.
+double TimeLineEntries(int entries)
+{
+    SaverState *state = GetSaverState();
+    double total = 0;
+    for (int entered = 0; entered < entries;) {
+        if (state->scrollOffset == RingPitch(state)) {
+            double start = Now();
+            ScrollStep(state);
+            total += Now() - start;
+            ++entered;
+        } else {
+            ScrollStep(state);
+        }
+    }
+    return total / entries;
+}
+
 } // namespace
 
 int main()
@@ -367,6 +402,16 @@ int main()
         japaneseLines.push_back(TimeReading(japanesePath, true));
         eucJpLines.push_back(TimeReading(eucJpPath, true));
     }
+    std::vector<double> colourStep, plainStep, colourEntry, plainEntry;
+    for (int round = 0; round < ROUNDS; ++round) {
+        ShowUnder(path, 0);
+        plainStep.push_back(TimeSteps(FRAMES));
+        plainEntry.push_back(TimeLineEntries(120));
+        ShowUnder(path, EFFECT_SYNTAX_COLOURS);
+        colourStep.push_back(TimeSteps(FRAMES));
+        colourEntry.push_back(TimeLineEntries(120));
+    }
+    ShowUnder(path, 0);
     double base = Median(blit);
     printf("ratio ScrollStep %.3f\n", Median(step) / base);
     printf("ratio ScrollerTickSpeed10 %.3f\n", Median(speed10) / base);
@@ -378,6 +423,8 @@ int main()
     printf("ratio ReadLineUtf8 %.3f\n", Median(utf8Lines) / Median(fgetsLines));
     printf("ratio LongLineStep %.3f\n", Median(longStep) / Median(shortStep));
     printf("ratio BreakToDraw %.3f\n", Median(breaking) / Median(drawing));
+    printf("ratio ColourStep %.3f\n", Median(colourStep) / Median(plainStep));
+    printf("ratio ColourLineEntry %.3f\n", Median(colourEntry) / Median(plainEntry));
     printf("ratio ReadLineJapanese %.3f\n", Median(japaneseLines) / Median(fgetsJapanese));
     printf("ratio EucJpToCp932Read %.3f\n", Median(eucJpLines) / Median(japaneseLines));
     printf("ratio Latin1ToCp932Read %.3f\n", Median(latin1Lines) / Median(cp932Lines));

@@ -199,6 +199,18 @@ bool IsTextName(const WCHAR *name)
     return KindListOf(&all, name) >= 0;
 }
 
+int SourceKindExtensions(const char *const **extensions)
+{
+    *extensions = sourceExtensions;
+    return (int)SOURCE_EXTENSION_COUNT;
+}
+
+int SourceKindNames(const char *const **names)
+{
+    *names = sourceNames;
+    return (int)(sizeof sourceNames / sizeof sourceNames[0]);
+}
+
 bool IsGeneratedName(const WCHAR *name)
 {
     size_t length = wcslen(name);

@@ -40,6 +40,11 @@ int KindListOf(const KindFilter *filter, const WCHAR *name);
 // those kinds do: opening a file costs several times its entry in the walk.
 bool IsTextName(const WCHAR *name);
 
+// The extensions (lower case, no dot) and the whole names (lower case) that
+// SOURCE_KIND takes, for what goes by the same names; how many.
+int SourceKindExtensions(const char *const **extensions);
+int SourceKindNames(const char *const **names);
+
 // Whether name (no folder) is a file a program writes and nobody reads:
 // a package manager's lock file or a minified bundle or its map. Kinds
 // SOURCE_KIND and TEXT_KIND pass over them.

@@ -33,7 +33,7 @@
 #define IDS_SPEED_FIRST         200     // the five speeds, slow to fast
 #define IDS_ORDER_FIRST         210     // by name, random
 #define IDS_KIND_FIRST          220     // the file kinds, in the order of their values
-#define IDS_EFFECT_FIRST        240     // the staff roll
+#define IDS_EFFECT_FIRST        240     // the staff roll, syntax colours
 #define IDS_TEXT_FOLDER_PROMPT  250
 #define IDS_SOUND_FOLDER_PROMPT 251
 #define IDS_SETTINGS_TITLE      260     // the settings dialog's message boxes

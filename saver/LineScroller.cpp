@@ -13,6 +13,7 @@
 #include "saver/LineBreak.h"
 #include "saver/RingSurface.h"
 #include "saver/SlotText.h"
+#include "saver/SyntaxColour.h"
 #include "text/TextFile.h"
 #include "platform/Allocate.h"
 
@@ -44,8 +45,9 @@ static int ReadLinePiece(SaverState *state, char *line)
     return ReadTextLine(state->currentFile, &state->fileDecoder, line, LINE_BUFFER_SIZE, state->tabLength);
 }
 
-// The next row of the current line into the slot, when the line has one ready.
-static int TakeRowInto(SaverState *state, char *slot, int *indent)
+// The next row of the current line into the slot, when the line has one
+// ready, with its classes under the syntax colours.
+static int TakeRowInto(SaverState *state, char *slot, int *indent, const unsigned char **classes)
 {
     LineRows *rows = state->lineRows;
     if (!RowReady(rows))
@@ -53,28 +55,44 @@ static int TakeRowInto(SaverState *state, char *slot, int *indent)
     bool asRead = WholeLineRow(rows) != 0;
     const WCHAR *text;
     int units = TakeRow(rows, &text, indent);
+    *classes = RowClasses(state, rows, text);
     // A line that fits keeps the bytes it was read as; a row is written anew.
     if (!asRead)
         NarrowToSlotText(text, units, state->fileDecoder.encoding, slot, LINE_BUFFER_SIZE);
     return 1;
 }
 
-// The next row of the file into the last slot, with its indent: the next of
-// the line now entering, or the first of the next line read. The slot is the
-// reader's buffer, so a line that fits is there as read. Returns 0, with the
-// slot empty, when the file has no more.
-static int EnterNextRow(SaverState *state, int *indent)
+// A piece read as a row of its own, its classes lexed as it enters.
+static int ReadPieceRow(SaverState *state, char *slot, const unsigned char **classes)
+{
+    int read = ReadLinePiece(state, slot);
+    if (read && state->syntaxColouring) {
+        WCHAR wide[LINE_BUFFER_SIZE];
+        int units = WidenSlotText(slot, state->fileDecoder.encoding, wide);
+        *classes = ColourPiece(state, wide, units, !state->fileDecoder.lineGoesOn);
+    }
+    return read;
+}
+
+// The next row of the file into the last slot, with its indent and, under
+// the syntax colours, its classes (else NULL): the next of the line now
+// entering, or the first of the next line read. The slot is the reader's
+// buffer, so a line that fits is there as read. A line is lexed once, as it
+// is read; its rows take their part of its classes. Returns 0, with the slot
+// empty, when the file has no more.
+static int EnterNextRow(SaverState *state, int *indent, const unsigned char **classes)
 {
     char *last = state->lineSlots[state->slotCount - 1];
     *indent = 0;
+    *classes = NULL;
     int width = RowWidth(state);
     if (width <= 0 || !state->lineRows)
-        return ReadLinePiece(state, last);   // every piece of a line a row, as read
+        return ReadPieceRow(state, last, classes);   // every piece of a line a row, as read
     LineRows *rows = state->lineRows;
     HDC dc = state->memoryDC;
     HGDIOBJ previous = SelectObject(dc, RingFont(state));
     int entered = 0;
-    while (!(entered = TakeRowInto(state, last, indent))) {
+    while (!(entered = TakeRowInto(state, last, indent, classes))) {
         bool goesOn = rows->goesOn != 0;
         if (!ReadLinePiece(state, last)) {
             if (!goesOn)
@@ -84,6 +102,7 @@ static int EnterNextRow(SaverState *state, int *indent)
         }
         WCHAR wide[LINE_BUFFER_SIZE];
         int units = WidenSlotText(last, state->fileDecoder.encoding, wide);
+        FollowRows(state, rows, goesOn, ColourPiece(state, wide, units, !state->fileDecoder.lineGoesOn), units);
         if (goesOn)
             ContinueLineRows(rows, dc, wide, units, state->fileDecoder.lineGoesOn);
         else
@@ -117,10 +136,12 @@ int OpenCurrentFile(SaverState *state)
         state->lineRows = (LineRows *)malloc(sizeof(LineRows));
     if (state->lineRows)
         ClearLineRows(state->lineRows);
+    StartFileColouring(state, state->fileList[state->fileIndex]);
     // An empty file stays open until the next file or FreeSaver.
     int indent;
-    int read = EnterNextRow(state, &indent);
-    DrawLastSlot(state, indent);
+    const unsigned char *classes;
+    int read = EnterNextRow(state, &indent, &classes);
+    DrawLastSlot(state, indent, classes);
     if (read)
         state->unopenedRun = 0;
     return read;
@@ -138,9 +159,10 @@ static void Advance(SaverState *state, int pitch)
     RotateLineRing(state);
     char *last = state->lineSlots[state->slotCount - 1];
     int indent = 0;
+    const unsigned char *classes = NULL;
     switch (state->fileState) {
     case Reading:
-        if (!EnterNextRow(state, &indent)) {
+        if (!EnterNextRow(state, &indent, &classes)) {
             // A read error ends the file like its end; a windowed program
             // shows no console, so this line is for whoever runs it from one.
             if (ferror(state->currentFile))
@@ -161,7 +183,7 @@ static void Advance(SaverState *state, int pitch)
     case NeedFile:   // Step opens the next file before it advances
         break;
     }
-    DrawLastSlot(state, indent);
+    DrawLastSlot(state, indent, classes);
 }
 
 // One step: the next file when one is needed, the frame at the current

@@ -4,6 +4,8 @@
 #include "saver/RingSurface.h"
 #include "saver/Display.h"
 #include "saver/SlotText.h"
+#include "saver/Palette.h"
+#include "saver/SyntaxColour.h"
 #include "platform/Allocate.h"
 #include "platform/Scoped.h"
 
@@ -22,6 +24,8 @@ struct Band {
     int x;        // where the line starts: the ring's placement of it, and a wrapped row's indent
     Span ink;     // the columns of its ink within the band
     bool inkOut;  // ink above or below the band
+    unsigned char *classes;   // under the syntax colours: a class per unit of the line (LINE_BUFFER_SIZE), or NULL
+    bool coloured;            // classes hold the line's classes; else it is drawn in one colour
 };
 
 struct RingSurface {
@@ -29,6 +33,7 @@ struct RingSurface {
     FrameSourceKind wholeForRun;   // WHOLE_TURNED_FONT or WHOLE_NO_BANDS, else FRAME_FROM_BANDS
     HFONT font;             // the display font, made once for the run
     COLORREF colour;
+    COLORREF palette[TOKEN_CLASS_COUNT];   // under the syntax colours, derived from colour
     int pitch;
     int slots;              // slotCount when started
     int head;               // the band that holds slot 0
@@ -213,15 +218,44 @@ static Span InkColumns(const RingSurface *ring, int firstRow, int endRow)
     return ink;
 }
 
+// A slot's text at (x, y) as its band holds it: in its classes' colours, or
+// in dc's text colour.
+static void DrawBandText(const RingSurface *ring, const Band *line, HDC dc, int x, int y, const char *text,
+                         TextEncoding encoding)
+{
+    if (!line->coloured) {
+        DrawSlotText(dc, x, y, text, encoding);
+        return;
+    }
+    WCHAR wide[LINE_BUFFER_SIZE];
+    int units = WidenSlotText(text, encoding, wide);
+    DrawColouredText(dc, x, y, wide, units, line->classes, ring->palette);
+}
+
+// Keeps a line's classes with its band, or notes that it has none. They run
+// as far as the slot's text widens; a slot holds no more units than bytes.
+static void KeepClasses(Band *line, const char *text, const unsigned char *classes)
+{
+    line->coloured = false;
+    if (!classes || !text[0])
+        return;
+    if (!line->classes)
+        line->classes = (unsigned char *)AllocateOrExit(LINE_BUFFER_SIZE);
+    const char *end = (const char *)memchr(text, '\0', LINE_BUFFER_SIZE);
+    memcpy(line->classes, classes, end ? (size_t)(end - text) : (size_t)LINE_BUFFER_SIZE);
+    line->coloured = true;
+}
+
 // The line is drawn over black with room above and below, so that ink
 // leaving the band shows; the band's rows are then copied into both copies
 // of the band. The ring's lines come from the file being read, whose
 // decoder says how to draw them (the staff roll reads no file: code page 932).
-static void DrawBand(SaverState *state, int band, const char *text, int indent)
+static void DrawBand(SaverState *state, int band, const char *text, int indent, const unsigned char *classes)
 {
     RingSurface *ring = state->ring;
     Band *line = &ring->bands[band];
     line->x = LineX(state, text, indent);
+    KeepClasses(line, text, classes);
     Span ink = { 0, 0 };
     bool inkOut = false;
     if (ring->bandsDC) {
@@ -234,7 +268,7 @@ static void DrawBand(SaverState *state, int band, const char *text, int indent)
         } else {
             GdiFlush();   // the pixels are written directly: GDI must be done with them
             memset(ring->scratchPixels, 0, (size_t)width * (size_t)ring->scratchRows * sizeof(DWORD));
-            DrawSlotText(ring->scratchDC, line->x, ring->room, text, state->fileDecoder.encoding);
+            DrawBandText(ring, line, ring->scratchDC, line->x, ring->room, text, state->fileDecoder.encoding);
             GdiFlush();
             inkOut = InkOutsideBand(ring->scratchPixels, AreaWidth(ring), ring->scratchRows, ring->room, ring->pitch);
             ink = InkColumns(ring, ring->room, ring->room + ring->pitch);
@@ -256,6 +290,8 @@ void StartRing(SaverState *state, LinePlacement placement)
     ring->placement = placement;
     ring->font = CreateFontIndirectW(&font);
     ring->colour = DisplayColour(state);
+    if (state->effect == EFFECT_SYNTAX_COLOURS)
+        MakePalette(ring->colour, ring->palette);
     ring->pitch = LinePitch(state);
     ring->slots = state->slotCount;
     ring->area = DisplayArea(state);
@@ -266,7 +302,7 @@ void StartRing(SaverState *state, LinePlacement placement)
     else if (!MakeBands(state))
         ring->wholeForRun = WHOLE_NO_BANDS;
     for (int i = 0; i < ring->slots; ++i)
-        DrawBand(state, i, state->lineSlots[i] ? state->lineSlots[i] : "", 0);
+        DrawBand(state, i, state->lineSlots[i] ? state->lineSlots[i] : "", 0, NULL);
 }
 
 int RingPitch(const SaverState *state)
@@ -284,11 +320,11 @@ void RotateLineRing(SaverState *state)
     ring->head = ring->head + 1 < ring->slots ? ring->head + 1 : 0;
 }
 
-void DrawLastSlot(SaverState *state, int indent)
+void DrawLastSlot(SaverState *state, int indent, const unsigned char *classes)
 {
     RingSurface *ring = state->ring;
     int last = ring->slots - 1;
-    DrawBand(state, (ring->head + last) % ring->slots, state->lineSlots[last], indent);
+    DrawBand(state, (ring->head + last) % ring->slots, state->lineSlots[last], indent, classes);
 }
 
 int RowWidth(const SaverState *state)
@@ -331,9 +367,10 @@ static void DrawWholeRing(SaverState *state)
     SetTextColor(state->memoryDC, ring->colour);
     for (int i = 0; i < ring->slots; ++i) {
         const char *text = state->lineSlots[i];
+        const Band *line = &ring->bands[(ring->head + i) % ring->slots];
         if (text)
-            DrawSlotText(state->memoryDC, ring->bands[(ring->head + i) % ring->slots].x,
-                         i * ring->pitch - state->scrollOffset, text, state->fileDecoder.encoding);
+            DrawBandText(ring, line, state->memoryDC, line->x, i * ring->pitch - state->scrollOffset, text,
+                         state->fileDecoder.encoding);
     }
 }
 
@@ -438,6 +475,8 @@ void FreeRing(SaverState *state)
     FreeBands(ring);   // the scratch DC lets the font go
     if (ring->font)
         DeleteObject(ring->font);
+    for (int i = 0; ring->bands && i < ring->slots; ++i)
+        free(ring->bands[i].classes);
     free(ring->bands);
     free(ring);
     state->ring = NULL;

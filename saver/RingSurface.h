@@ -74,8 +74,11 @@ void RotateLineRing(SaverState *state);
 
 // Draws the last slot into its band: after a line entered it, or it was
 // emptied. indent: a row of a wrapped line stands that much to the right of
-// where the ring places its lines.
-void DrawLastSlot(SaverState *state, int indent = 0);
+// where the ring places its lines. classes: the TokenClass of each unit of
+// the slot's text as DrawSlotText widens it, under the syntax colours; NULL
+// draws the line in the one text colour. The band keeps them while the line
+// is in the ring.
+void DrawLastSlot(SaverState *state, int indent = 0, const unsigned char *classes = NULL);
 
 // How wide a line may be drawn before it wraps onto the next rows: the
 // display area's width less the left margin and a right margin as wide.

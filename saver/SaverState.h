@@ -45,6 +45,7 @@ enum { FILE_CAP_STEP = 100, FILE_CAP_COUNT = 10 };
 
 struct RingSurface;   // saver/RingSurface.h: the line ring as drawn
 struct LineRows;      // saver/LineBreak.h: a line on its way into the ring as rows
+struct SyntaxColouring;   // saver/SyntaxColour.h: the syntax colours of the file being read
 
 struct SaverState {
     LOGFONTW logFont;
@@ -72,7 +73,7 @@ struct SaverState {
     int displayOrder;
     int fileKind;
     int afterImage;
-    int effect;
+    int effect;                    // 0: one colour; 1: the syntax colours (saver/SyntaxColour.h); any other as 0
     int changeTime;
     WCHAR soundFolder[FOLDER_TEXT_SIZE];
     int soundSearchSubfolders;
@@ -95,6 +96,7 @@ struct SaverState {
     int restingMargin;
     UINT frameDelay;               // what the frame timer is armed with, in milliseconds
     LineRows *lineRows;            // the rows of the line now entering the ring; made by the first file opened
+    SyntaxColouring *syntaxColouring;   // made by the first file opened under the syntax colours; NULL before
 };
 
 SaverState *GetSaverState();

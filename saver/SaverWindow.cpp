@@ -8,6 +8,7 @@
 #include "saver/LineScroller.h"
 #include "saver/RingSurface.h"
 #include "saver/StaffRoll.h"
+#include "saver/SyntaxColour.h"
 #include "settings/SettingsStore.h"
 #include "platform/Allocate.h"
 #include "platform/Scoped.h"
@@ -64,6 +65,7 @@ void FreeSaver(SaverState *state)
     state->lineSlots = NULL;
     free(state->lineRows);
     state->lineRows = NULL;
+    FreeSyntaxColouring(state);
     if (state->currentFile) {
         fclose(state->currentFile);
         state->currentFile = NULL;

@@ -4,7 +4,8 @@
 #   peer     XScreenSaver's fontglide -scroll (Debian xscreensaver-data-extra)
 #   floor    one bare whole-screen BitBlt per 10 ms tick, nothing drawn (bench/blit_floor.cpp)
 #   saver    Tavrelle.scr /s at speeds 10, 50 and 100 on a copy of the project's
-#            sources, and as the staff roll
+#            sources, each under effect 0 and under the syntax colours (effect 1,
+#            "-colours", with its ratio to effect 0 at that speed), and as the staff roll
 #   baseline another build of the saver (BASELINE, a .scr), run the same way
 #            after each speed, for a before-and-after in one run
 # Each runs SECONDS (default 20) after a warm-up. The figure is the CPU of the
@@ -94,12 +95,15 @@ echo "cpu floor $(seconds_of "$floor_cpu") s"
 echo "ratio floor/peer $(ratio "$floor_cpu" "$peer_cpu")"
 
 texts="Z:${case_dir//\//\\}\\texts"
-for speed in 10 50 100 staffroll; do
+for run in 10:0 10:1 50:0 50:1 100:0 100:1 staffroll:0; do
+    speed=${run%:*}
+    effect=${run#*:}
     folder=$texts
     name=saver-speed$speed
+    [ "$effect" = 1 ] && name=$name-colours
     if [ "$speed" = staffroll ]; then folder=; name=saver-staffroll; fi
-    printf '[SYSTEM]\r\nTEXT_FOLDER=%s\r\nSCROLL_SPEED=%s\r\nDISPLAY_ORDER=0\r\nDISPLAY_FILE_KIND=2\r\n' \
-        "$folder" "${speed/staffroll/100}" >"$case_dir/Tavrelle.ini"
+    printf '[SYSTEM]\r\nTEXT_FOLDER=%s\r\nSCROLL_SPEED=%s\r\nDISPLAY_ORDER=0\r\nDISPLAY_FILE_KIND=2\r\nEFFECT=%s\r\n' \
+        "$folder" "${speed/staffroll/100}" "$effect" >"$case_dir/Tavrelle.ini"
     cp "$case_dir/Tavrelle.ini" "$case_dir/Baseline.ini"
     for program in Tavrelle ${baseline:+Baseline}; do
         label=$name
@@ -108,5 +112,12 @@ for speed in 10 50 100 staffroll; do
         echo "cpu $label $(seconds_of "$cpu") s"
         echo "ratio $label/peer $(ratio "$cpu" "$peer_cpu")"
         echo "ratio $label/floor $(ratio "$cpu" "$floor_cpu")"
+        if [ "$program" = Tavrelle ]; then
+            if [ "$effect" = 1 ]; then
+                echo "ratio $label/saver-speed$speed $(ratio "$cpu" "$effect0_cpu")"
+            else
+                effect0_cpu=$cpu
+            fi
+        fi
     done
 done

@@ -2,17 +2,19 @@
 # Runs the screen saver full screen under Wine for a while and keeps screenshots.
 #
 #   scripts/demo.sh [SECONDS] [SHOT_FOLDER] [--folder WINDOWS_OR_UNIX_PATH | --no-folder] [--kind N]
-#                   [--speed N] [--gif FILE [--gif-seconds N]]
+#                   [--speed N] [--effect N] [--gif FILE [--gif-seconds N]]
 #   scripts/demo.sh --pictures FOLDER
 #
 # By default it shows the files of samples/ (a Shift-JIS Japanese text, a UTF-8 C++ file with
 # Japanese comments, a Python file) by name, at the fastest speed, so the second file comes up
-# within ten seconds. --no-folder shows the staff roll. --gif then records some seconds more (4 unless
-# told) as an animated GIF. --pictures writes the READMEs' pictures from the same samples on a
-# private 1024x768 Xvfb, in both languages the program speaks: FOLDER/ for README.md in English,
-# FOLDER/ja/ for README.ja.md in Japanese, each scroller.png, source.png, staff-roll.png,
-# settings-dialog.png and about-box.png. It uses Wine prefixes and a settings file of its own, so
-# no settings of the user's are read or changed. Without a display it starts a private Xvfb.
+# within ten seconds, under the syntax colours (effect 1: the C++ and Python files coloured, the
+# text as ever; --effect 0 draws them all in one colour). --no-folder shows the staff roll. --gif
+# then records some seconds more (4 unless told) as an animated GIF. --pictures writes the READMEs'
+# pictures from the same samples on a private 1024x768 Xvfb, in both languages the program speaks:
+# FOLDER/ for README.md in English, FOLDER/ja/ for README.ja.md in Japanese, each scroller.png,
+# source.png, syntax-colours.png, syntax-colours-python.png, staff-roll.png, settings-dialog.png
+# and about-box.png. It uses Wine prefixes and a settings file of its own, so no settings of the
+# user's are read or changed. Without a display it starts a private Xvfb.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -22,6 +24,7 @@ folder=samples
 # Every text file (9): the text, the C++ file and the Python file alike.
 kind=9
 speed=10   # 10 is the fastest pace: three pixels a frame
+effect=1   # the syntax colours
 gif=
 gif_seconds=4
 pictures=
@@ -32,10 +35,11 @@ while [ "$#" -gt 0 ]; do
         --no-folder) folder=""; shift ;;
         --kind) kind="$2"; shift 2 ;;
         --speed) speed="$2"; shift 2 ;;
+        --effect) effect="$2"; shift 2 ;;
         --gif) gif="$2"; shift 2 ;;
         --gif-seconds) gif_seconds="$2"; shift 2 ;;
         --pictures) pictures="$2"; shift 2 ;;
-        -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
         *)
             if [ "$positional" -eq 0 ]; then seconds="$1"; else shots="$1"; fi
             positional=$((positional + 1)); shift ;;
@@ -97,12 +101,12 @@ case "$folder" in
     /*) folder="Z:${folder//\//\\}" ;;
 esac
 
-# Writes the demo's settings file: $1 folder, $2 kind, $3 speed.
+# Writes the demo's settings file: $1 folder, $2 kind, $3 speed, $4 effect (0 unless given).
 write_settings() {
-    printf '[SYSTEM]\r\nTEXT_FOLDER=%s\r\nSCROLL_SPEED=%s\r\nDISPLAY_ORDER=0\r\nDISPLAY_FILE_KIND=%s\r\nMAX_SEARCH_FILE_NUM=200\r\nTEXT_SEARCH_LOWER_FOLDER=1\r\n' \
-        "$1" "$3" "$2" > "$demo/Tavrelle.ini"
+    printf '[SYSTEM]\r\nTEXT_FOLDER=%s\r\nSCROLL_SPEED=%s\r\nDISPLAY_ORDER=0\r\nDISPLAY_FILE_KIND=%s\r\nMAX_SEARCH_FILE_NUM=200\r\nTEXT_SEARCH_LOWER_FOLDER=1\r\nEFFECT=%s\r\n' \
+        "$1" "$3" "$2" "${4:-0}" > "$demo/Tavrelle.ini"
 }
-write_settings "$folder" "$kind" "$speed"
+write_settings "$folder" "$kind" "$speed" "$effect"
 rm -rf "$WINEPREFIX/drive_c/users/"*/AppData/Roaming/Tavrelle
 
 # Waits up to 30 seconds for a top-level X window whose name contains $1.
@@ -194,12 +198,21 @@ make_pictures() {
     step "source.png: the C++ file of the samples, with its Japanese comments"
     write_settings "$samples_windows" 2 100
     shoot_saver 30 "$out/source.png"
+    step "syntax-colours.png: the C++ file under the syntax colours (effect 1)"
+    write_settings "$samples_windows" 2 100 1
+    shoot_saver 30 "$out/syntax-colours.png"
+    step "syntax-colours-python.png: the Python file under the syntax colours"
+    rm -rf "$samples_unix-python"
+    mkdir -p "$samples_unix-python"
+    cp "$samples_unix/03-tango.py" "$samples_unix-python/"
+    write_settings "$samples_windows-python" 8 100 1
+    shoot_saver 30 "$out/syntax-colours-python.png"
     step "staff-roll.png: the staff roll, shown when there is nothing to show"
     write_settings "" 7 50
     shoot_saver 120 "$out/staff-roll.png"
 
     step "settings-dialog.png and about-box.png: the dialogs on a virtual desktop"
-    write_settings "$samples_windows" 9 50
+    write_settings "$samples_windows" 9 50 1
     wine explorer /desktop=Tavrelle,800x600 "$demo/Tavrelle.scr" </dev/null >/dev/null 2>&1 &
     # Wine gives the dialog an X window of its own inside the desktop's.
     wait_for_x_window "$settings_caption"
@@ -222,7 +235,7 @@ make_pictures() {
         -bordercolor "$background" -border 16 "$out/about-box.png"
     rm -f "$demo/desktop.png"
     wineserver -k 2>/dev/null || true
-    step "pictures in $out/: scroller.png source.png staff-roll.png settings-dialog.png about-box.png"
+    step "pictures in $out/: scroller.png source.png syntax-colours.png syntax-colours-python.png staff-roll.png settings-dialog.png about-box.png"
 }
 
 if [ -n "$pictures" ]; then
@@ -244,7 +257,7 @@ fi
 
 mkdir -p "$shots"
 if [ -n "$folder" ]; then
-    step "showing $folder (kind $kind, by name, speed $speed)"
+    step "showing $folder (kind $kind, by name, speed $speed, effect $effect)"
 else
     step "no text folder: the staff roll"
 fi

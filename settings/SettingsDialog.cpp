@@ -54,7 +54,7 @@ static void SetResetPending(HWND dialog, BOOL pending)
 enum { SPEED_SHOWN_FOR_OTHERS = 50 };
 enum {
     KIND_COUNT = 10,
-    EFFECT_COUNT = 1,
+    EFFECT_COUNT = 2,
     LIST_TEXT_SIZE = 128,
     MESSAGE_SIZE = 512,
     WM_WARN_UNREADABLE = WM_APP + 1   // after the dialog has shown: the file read could not be read

@@ -8,6 +8,8 @@
 #include "saver/RingSurface.h"
 #include "saver/SlotText.h"
 #include "saver/SaverWindow.h"
+#include "saver/Palette.h"
+#include "saver/SyntaxColour.h"
 #include "saver/Display.h"
 #include "settings/SettingsStore.h"
 #include "support/MemorySurface.h"
@@ -69,7 +71,7 @@ class Scroller {
 public:
     // builtInFont: the font the settings give without a file, with its own margin.
     Scroller(int width, int height, const std::vector<std::string> &library, int margin = 3,
-             bool builtInFont = false, int escapement = 0)
+             bool builtInFont = false, int escapement = 0, int effect = 0)
         : window(width, height)
     {
         InitSaver(GetSaverState(), window.Handle());
@@ -81,6 +83,7 @@ public:
         state->logFont.lfEscapement = state->logFont.lfOrientation = escapement;
         state->tabLength = 4;
         state->scrollSpeed = 100;
+        state->effect = effect;
         SizeLineRing(state);
         OpenLibrary(library);
     }
@@ -1013,5 +1016,72 @@ TEST(RingSurface, InkOutsideItsBandIsFoundAboveItAsBelowIt)
         if (cases[i].litRow >= 0)
             pixels[(size_t)(cases[i].litRow * width + width - 1)] = 0x0000FF00;
         EXPECT_EQ(cases[i].outside, InkOutsideBand(&pixels[0], width, rows, above, pitch)) << "row " << i;
+    }
+}
+
+namespace {
+
+// The frames of a run over the library, one every few steps.
+std::vector<std::vector<DWORD>> FramesOf(const std::vector<std::string> &library, int effect, int escapement,
+                                         int steps, std::vector<int> *files)
+{
+    Scroller scroller(240, 120, library, 3, false, escapement, effect);
+    std::vector<std::vector<DWORD>> frames;
+    for (int step = 0; step < steps; ++step) {
+        ScrollStep(scroller.state);
+        if (step % 5 == 0) {
+            frames.push_back(scroller.Shown());
+            if (files)
+                files->push_back(scroller.state->fileIndex);
+        }
+    }
+    return frames;
+}
+
+} // namespace
+
+// Under the syntax colours every frame has the ink of the frame in one
+// colour, pixel for pixel; a block comment left open colours the rows of its
+// wrapped lines and the lines after it, and ends with its file; any effect
+// but the syntax colours draws as effect 0.
+TEST(LineScroller, SyntaxColoursChangeOnlyTheColoursOfTheInk)
+{
+    TempFolder folder;
+    WriteBytes(folder / "a.cpp", "/* opened here\n" + std::string("and a line of words wide enough that it wraps into "
+                                 "rows, every one of them inside the comment\n") + "still inside; \"no string\"\n");
+    WriteBytes(folder / "b.cpp", "int y = 12;\n");
+    const std::vector<std::string> library = { folder / "a.cpp", folder / "b.cpp" };
+    COLORREF palette[TOKEN_CLASS_COUNT];
+    MakePalette(GREEN, palette);
+    for (int escapement : { 0, 900 }) {
+        const int steps = 1600;
+        std::vector<std::vector<DWORD>> plain = FramesOf(library, 0, escapement, steps, NULL);
+        std::vector<std::vector<DWORD>> other = FramesOf(library, 2, escapement, steps, NULL);
+        std::vector<int> files;
+        std::vector<std::vector<DWORD>> coloured = FramesOf(library, EFFECT_SYNTAX_COLOURS, escapement, steps, &files);
+        ASSERT_EQ(plain.size(), coloured.size());
+        int seen[TOKEN_CLASS_COUNT] = {};
+        for (size_t f = 0; f < plain.size(); ++f) {
+            EXPECT_TRUE(plain[f] == other[f]) << "effect 2, frame " << f << ", escapement " << escapement;
+            int differ = 0;
+            for (size_t i = 0; i < plain[f].size(); ++i) {
+                DWORD pixel = coloured[f][i] & 0xFFFFFF;
+                differ += ((plain[f][i] & 0xFFFFFF) != 0) != (pixel != 0);
+                if (!pixel)
+                    continue;
+                COLORREF colour = RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+                int c = 0;
+                while (c < TOKEN_CLASS_COUNT && palette[c] != colour)
+                    ++c;
+                ASSERT_LT(c, TOKEN_CLASS_COUNT) << "a colour of no class, frame " << f;
+                // The first file is one comment from its first line to its end; the second has none.
+                EXPECT_EQ(files[f] == 0, c == TOKEN_COMMENT) << "frame " << f << ", escapement " << escapement;
+                ++seen[c];
+            }
+            EXPECT_EQ(0, differ) << "frame " << f << ", escapement " << escapement;
+        }
+        // A line turned a quarter runs up past the window's top before its number.
+        for (int c : { TOKEN_COMMENT, TOKEN_TYPE_NAME, escapement ? TOKEN_TYPE_NAME : TOKEN_NUMBER })
+            EXPECT_GT(seen[c], 0) << "class " << c << ", escapement " << escapement;
     }
 }

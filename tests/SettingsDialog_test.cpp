@@ -657,7 +657,7 @@ TEST_F(SettingsDialogTest, ListsGetTheirItemsInOrderAndTheDefaultsWithoutAFile)
                                    "アッセンブラ関連(*.asm;*.inc)", "すべてのファイル(*.*)",
                                    "ソースコード(*.cpp;*.py;*.js;*.go ほか)",
                                    "すべてのテキストファイル(*)" } },
-        /* 3 */ { IDC_EFFECT, { "スタッフロール" } },
+        /* 3 */ { IDC_EFFECT, { "スタッフロール", "色分け" } },
         /* 4 */ { IDC_MAX_FILES, { "100", "200", "300", "400", "500", "600", "700", "800", "900", "1000" } },
         /* 5 */ { IDC_SOUND_MEDIA, {} },
         /* 6 */ { IDC_SOUND_ORDER, {} },
@@ -767,7 +767,7 @@ TEST_F(SettingsDialogTest, StoredValuesShowByTheSelectionRulesAndOkSavesWhatIsSh
         /*  1 */ { 0, "MAX_SEARCH_FILE_NUM", "250", IDC_MAX_FILES, 1, 200 },
         /*  2 */ { 0, "DISPLAY_FILE_KIND", "10", IDC_FILE_KIND, -1, -1 },
         /*  3 */ { 0, "DISPLAY_ORDER", "2", IDC_DISPLAY_ORDER, -1, -1 },
-        /*  4 */ { 0, "EFFECT", "1", IDC_EFFECT, -1, -1 },
+        /*  4 */ { 0, "EFFECT", "2", IDC_EFFECT, -1, -1 },
         /*  5 */ { 0, "TEXT_SEARCH_LOWER_FOLDER", "2", IDC_TEXT_SUBFOLDERS, BST_UNCHECKED, 0 },
         /*  6 */ { 1, "SCROLL_SPEED", "200", IDC_SPEED, 0, 200 },
         /*  7 */ { 1, "MAX_SEARCH_FILE_NUM", "1000", IDC_MAX_FILES, 9, 1000 },
@@ -781,6 +781,7 @@ TEST_F(SettingsDialogTest, StoredValuesShowByTheSelectionRulesAndOkSavesWhatIsSh
         /* 15 */ { 3, "MAX_SEARCH_FILE_NUM", "1100", IDC_MAX_FILES, 1, 200 },
         /* 16 */ { 4, "SCROLL_SPEED", "0", IDC_SPEED, 3, 50 },
         /* 17 */ { 4, "DISPLAY_FILE_KIND", "9", IDC_FILE_KIND, 9, 9 },
+        /* 18 */ { 4, "EFFECT", "1", IDC_EFFECT, 1, 1 },
     };
     const int rowCount = sizeof rows / sizeof rows[0];
     for (int file = 0; file <= rows[rowCount - 1].file; ++file) {

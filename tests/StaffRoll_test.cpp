@@ -492,6 +492,21 @@ TEST_F(StaffRollTest, TheWindowShowsEveryFrameAsAWholeRedrawWould)
     }
 }
 
+// The syntax colours colour source files only: the roll is drawn as under effect 0.
+TEST_F(StaffRollTest, TheSyntaxColoursLeaveTheRollAsItIs)
+{
+    Open(800, 60);
+    state->effect = 1;
+    state->staffRollNext = 1;
+    StaffRollStart(state);
+    int pitch = state->textHeight + state->verticalMargin;
+    for (int frame = 0; frame < 3 * state->slotCount * (pitch + 1); ++frame) {
+        std::vector<DWORD> expected = ExpectedFrame(pitch);
+        Step();
+        ASSERT_EQ(0u, CountDifferences(expected, Shown())) << "frame " << frame;
+    }
+}
+
 TEST_F(StaffRollTest, TheFirstFrameIsBlackThenTheTitleRisesCentred)
 {
     Open(640, 480);
