@@ -48,13 +48,12 @@ const char DESKTOP_KEY[] = "Control Panel\\Desktop";
 // pixel inside each item (what Wine's controls do, and Windows' alike).
 enum { CLOSED_BOX_MARGINS = 3, LIST_MARGINS = 2 };
 
-// The labels named exactly that are longer than their boxes, whose places and
-// sizes are kept exactly too: the Japanese HTML kind, and the English name of
-// the syntax colours. They are read whole only in the dropped list.
+// The label named exactly that is longer than its box, whose place and size
+// are kept exactly too: the Japanese HTML kind. It is read whole only in the
+// dropped list. (The English template's boxes are sized for their texts.)
 bool SpecifiedLongLabel(const std::string &language, int id, int item)
 {
-    return (language == "ja" && id == IDC_FILE_KIND && item == 1) ||
-           (language == "en" && id == IDC_EFFECT && item == 1);
+    return language == "ja" && id == IDC_FILE_KIND && item == 1;
 }
 
 struct Extent {
