@@ -145,7 +145,8 @@ static bool Upright(HDC dc)
 
 // One class's pass: the line, or the part of it from a unit before the
 // class's first run to a unit after its last (a neighbour's overhang may
-// reach its columns), clipped to its columns.
+// reach its columns), clipped to its columns. One call draws the class
+// whatever its runs: a draw costs far more than the glyphs it draws.
 static void DrawClass(HDC dc, int x, int y, const WCHAR *text, int units, const int *extents, bool upright,
                       const RECT *rects, const ClassRuns &runs)
 {
@@ -191,39 +192,13 @@ void DrawColouredText(HDC dc, int x, int y, const WCHAR *text, int units, const 
         return;
     }
     bool upright = Upright(dc);
-    if (!upright) {
-        RECT rects[LINE_BUFFER_SIZE / 2 + 1];   // runs of one class alternate with others
-        for (int c = 0; c < TOKEN_CLASS_COUNT; ++c) {
-            ClassRuns runs;
-            if (!(present & (1u << c)) || ClassRects(x, extents, classes, units, c, rects, &runs) == 0)
-                continue;
-            SetTextColor(dc, palette[c]);
-            DrawClass(dc, x, y, text, units, extents, false, rects, runs);
-        }
-        SetTextColor(dc, previous);
-        return;
-    }
-    // Upright: each run with a unit more on either side (a neighbour's
-    // overhang may reach its columns), clipped to its columns.
+    RECT rects[LINE_BUFFER_SIZE / 2 + 1];   // runs of one class alternate with others
     for (int c = 0; c < TOKEN_CLASS_COUNT; ++c) {
-        if (!(present & (1u << c)))
+        ClassRuns runs;
+        if (!(present & (1u << c)) || ClassRects(x, extents, classes, units, c, rects, &runs) == 0)
             continue;
         SetTextColor(dc, palette[c]);
-        for (int i = 0; i < units;) {
-            if (classes[i] != c) {
-                ++i;
-                continue;
-            }
-            int end = i;
-            while (end < units && classes[end] == c)
-                ++end;
-            RECT clip = { RunLeft(x, extents, i), -CLIP_REACH, RunRight(x, extents, end, units), CLIP_REACH };
-            int from = i > 0 ? i - 1 : 0, to = end < units ? end + 1 : units;
-            if (clip.right > clip.left)
-                ExtTextOutW(dc, from > 0 ? x + extents[from - 1] : x, y, ETO_CLIPPED, &clip, text + from,
-                            (UINT)(to - from), NULL);
-            i = end;
-        }
+        DrawClass(dc, x, y, text, units, extents, upright, rects, runs);
     }
     SetTextColor(dc, previous);
 }
