@@ -46,53 +46,54 @@ static int ReadLinePiece(SaverState *state, char *line)
 }
 
 // The next row of the current line into the slot, when the line has one
-// ready, with its classes under the syntax colours.
-static int TakeRowInto(SaverState *state, char *slot, int *indent, const unsigned char **classes)
+// ready, with its classes under the syntax colours and where the rows
+// measured its units.
+static int TakeRowInto(SaverState *state, char *slot, EnteringRow *row)
 {
     LineRows *rows = state->lineRows;
     if (!RowReady(rows))
         return 0;
     bool asRead = WholeLineRow(rows) != 0;
     const WCHAR *text;
-    int units = TakeRow(rows, &text, indent);
-    *classes = RowClasses(state, rows, text);
+    row->units = TakeRow(rows, &text, &row->indent);
+    row->classes = RowClasses(state, rows, text);
+    row->edges = rows->extents + (text - rows->text);
     // A line that fits keeps the bytes it was read as; a row is written anew.
     if (!asRead)
-        NarrowToSlotText(text, units, state->fileDecoder.encoding, slot, LINE_BUFFER_SIZE);
+        NarrowToSlotText(text, row->units, state->fileDecoder.encoding, slot, LINE_BUFFER_SIZE);
     return 1;
 }
 
 // A piece read as a row of its own, its classes lexed as it enters.
-static int ReadPieceRow(SaverState *state, char *slot, const unsigned char **classes)
+static int ReadPieceRow(SaverState *state, char *slot, EnteringRow *row)
 {
     int read = ReadLinePiece(state, slot);
     if (read && state->syntaxColouring) {
         WCHAR wide[LINE_BUFFER_SIZE];
         int units = WidenSlotText(slot, state->fileDecoder.encoding, wide);
-        *classes = ColourPiece(state, wide, units, !state->fileDecoder.lineGoesOn);
+        row->classes = ColourPiece(state, wide, units, !state->fileDecoder.lineGoesOn);
     }
     return read;
 }
 
-// The next row of the file into the last slot, with its indent and, under
-// the syntax colours, its classes (else NULL): the next of the line now
-// entering, or the first of the next line read. The slot is the reader's
-// buffer, so a line that fits is there as read. A line is lexed once, as it
-// is read; its rows take their part of its classes. Returns 0, with the slot
-// empty, when the file has no more.
-static int EnterNextRow(SaverState *state, int *indent, const unsigned char **classes)
+// The next row of the file into the last slot, with what the ring draws it
+// by (EnteringRow): the next of the line now entering, or the first of the
+// next line read. The slot is the reader's buffer, so a line that fits is
+// there as read. A line is lexed once, as it is read; its rows take their
+// part of its classes. Returns 0, with the slot empty, when the file has no more.
+static int EnterNextRow(SaverState *state, EnteringRow *row)
 {
     char *last = state->lineSlots[state->slotCount - 1];
-    *indent = 0;
-    *classes = NULL;
+    EnteringRow none = { 0, NULL, NULL, 0 };
+    *row = none;
     int width = RowWidth(state);
     if (width <= 0 || !state->lineRows)
-        return ReadPieceRow(state, last, classes);   // every piece of a line a row, as read
+        return ReadPieceRow(state, last, row);   // every piece of a line a row, as read
     LineRows *rows = state->lineRows;
     HDC dc = state->memoryDC;
     HGDIOBJ previous = SelectObject(dc, RingFont(state));
     int entered = 0;
-    while (!(entered = TakeRowInto(state, last, indent, classes))) {
+    while (!(entered = TakeRowInto(state, last, row))) {
         bool goesOn = rows->goesOn != 0;
         if (!ReadLinePiece(state, last)) {
             if (!goesOn)
@@ -138,10 +139,9 @@ int OpenCurrentFile(SaverState *state)
         ClearLineRows(state->lineRows);
     StartFileColouring(state, state->fileList[state->fileIndex]);
     // An empty file stays open until the next file or FreeSaver.
-    int indent;
-    const unsigned char *classes;
-    int read = EnterNextRow(state, &indent, &classes);
-    DrawLastSlot(state, indent, classes);
+    EnteringRow row;
+    int read = EnterNextRow(state, &row);
+    DrawLastSlot(state, &row);
     if (read)
         state->unopenedRun = 0;
     return read;
@@ -158,11 +158,10 @@ static void Advance(SaverState *state, int pitch)
     state->scrollOffset = 0;
     RotateLineRing(state);
     char *last = state->lineSlots[state->slotCount - 1];
-    int indent = 0;
-    const unsigned char *classes = NULL;
+    EnteringRow row = { 0, NULL, NULL, 0 };
     switch (state->fileState) {
     case Reading:
-        if (!EnterNextRow(state, &indent, &classes)) {
+        if (!EnterNextRow(state, &row)) {
             // A read error ends the file like its end; a windowed program
             // shows no console, so this line is for whoever runs it from one.
             if (ferror(state->currentFile))
@@ -183,7 +182,7 @@ static void Advance(SaverState *state, int pitch)
     case NeedFile:   // Step opens the next file before it advances
         break;
     }
-    DrawLastSlot(state, indent, classes);
+    DrawLastSlot(state, &row);
 }
 
 // One step: the next file when one is needed, the frame at the current

@@ -219,9 +219,10 @@ static Span InkColumns(const RingSurface *ring, int firstRow, int endRow)
 }
 
 // A slot's text at (x, y) as its band holds it: in its classes' colours, or
-// in dc's text colour.
+// in dc's text colour. entering: the row as it enters, whose edges serve
+// when they measured the text as the slot widens it; else NULL.
 static void DrawBandText(const RingSurface *ring, const Band *line, HDC dc, int x, int y, const char *text,
-                         TextEncoding encoding)
+                         TextEncoding encoding, const EnteringRow *entering)
 {
     if (!line->coloured) {
         DrawSlotText(dc, x, y, text, encoding);
@@ -229,7 +230,8 @@ static void DrawBandText(const RingSurface *ring, const Band *line, HDC dc, int 
     }
     WCHAR wide[LINE_BUFFER_SIZE];
     int units = WidenSlotText(text, encoding, wide);
-    DrawColouredText(dc, x, y, wide, units, line->classes, ring->palette);
+    const int *edges = entering && entering->edges && entering->units == units ? entering->edges : NULL;
+    DrawColouredText(dc, x, y, wide, units, line->classes, edges, ring->palette);
 }
 
 // Keeps a line's classes with its band, or notes that it has none. They run
@@ -250,12 +252,12 @@ static void KeepClasses(Band *line, const char *text, const unsigned char *class
 // leaving the band shows; the band's rows are then copied into both copies
 // of the band. The ring's lines come from the file being read, whose
 // decoder says how to draw them (the staff roll reads no file: code page 932).
-static void DrawBand(SaverState *state, int band, const char *text, int indent, const unsigned char *classes)
+static void DrawBand(SaverState *state, int band, const char *text, const EnteringRow *entering)
 {
     RingSurface *ring = state->ring;
     Band *line = &ring->bands[band];
-    line->x = LineX(state, text, indent);
-    KeepClasses(line, text, classes);
+    line->x = LineX(state, text, entering ? entering->indent : 0);
+    KeepClasses(line, text, entering ? entering->classes : NULL);
     Span ink = { 0, 0 };
     bool inkOut = false;
     if (ring->bandsDC) {
@@ -268,7 +270,7 @@ static void DrawBand(SaverState *state, int band, const char *text, int indent, 
         } else {
             GdiFlush();   // the pixels are written directly: GDI must be done with them
             memset(ring->scratchPixels, 0, (size_t)width * (size_t)ring->scratchRows * sizeof(DWORD));
-            DrawBandText(ring, line, ring->scratchDC, line->x, ring->room, text, state->fileDecoder.encoding);
+            DrawBandText(ring, line, ring->scratchDC, line->x, ring->room, text, state->fileDecoder.encoding, entering);
             GdiFlush();
             inkOut = InkOutsideBand(ring->scratchPixels, AreaWidth(ring), ring->scratchRows, ring->room, ring->pitch);
             ink = InkColumns(ring, ring->room, ring->room + ring->pitch);
@@ -302,7 +304,7 @@ void StartRing(SaverState *state, LinePlacement placement)
     else if (!MakeBands(state))
         ring->wholeForRun = WHOLE_NO_BANDS;
     for (int i = 0; i < ring->slots; ++i)
-        DrawBand(state, i, state->lineSlots[i] ? state->lineSlots[i] : "", 0, NULL);
+        DrawBand(state, i, state->lineSlots[i] ? state->lineSlots[i] : "", NULL);
 }
 
 int RingPitch(const SaverState *state)
@@ -320,11 +322,11 @@ void RotateLineRing(SaverState *state)
     ring->head = ring->head + 1 < ring->slots ? ring->head + 1 : 0;
 }
 
-void DrawLastSlot(SaverState *state, int indent, const unsigned char *classes)
+void DrawLastSlot(SaverState *state, const EnteringRow *entering)
 {
     RingSurface *ring = state->ring;
     int last = ring->slots - 1;
-    DrawBand(state, (ring->head + last) % ring->slots, state->lineSlots[last], indent, classes);
+    DrawBand(state, (ring->head + last) % ring->slots, state->lineSlots[last], entering);
 }
 
 int RowWidth(const SaverState *state)
@@ -370,7 +372,7 @@ static void DrawWholeRing(SaverState *state)
         const Band *line = &ring->bands[(ring->head + i) % ring->slots];
         if (text)
             DrawBandText(ring, line, state->memoryDC, line->x, i * ring->pitch - state->scrollOffset, text,
-                         state->fileDecoder.encoding);
+                         state->fileDecoder.encoding, NULL);
     }
 }
 

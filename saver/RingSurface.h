@@ -72,13 +72,23 @@ int RingPitch(const SaverState *state);
 // bands follow without a line drawn.
 void RotateLineRing(SaverState *state);
 
+// What the scroller knows of the row entering the last slot besides its text.
+struct EnteringRow {
+    int indent;   // a row of a wrapped line stands that much to the right of where the ring places its lines
+    // Under the syntax colours, the TokenClass of each unit of the slot's
+    // text as DrawSlotText widens it; NULL draws the line in the one text colour.
+    const unsigned char *classes;
+    // Where the row's units start and end in the ring's font, as the rows
+    // measured them (DrawColouredText's edges), units of them; NULL when not measured.
+    const int *edges;
+    int units;
+};
+
 // Draws the last slot into its band: after a line entered it, or it was
-// emptied. indent: a row of a wrapped line stands that much to the right of
-// where the ring places its lines. classes: the TokenClass of each unit of
-// the slot's text as DrawSlotText widens it, under the syntax colours; NULL
-// draws the line in the one text colour. The band keeps them while the line
-// is in the ring.
-void DrawLastSlot(SaverState *state, int indent = 0, const unsigned char *classes = NULL);
+// emptied. entering: the row that entered, or NULL for none of it (a line of
+// the staff roll, an emptied slot). The band keeps the row's classes while
+// the line is in the ring.
+void DrawLastSlot(SaverState *state, const EnteringRow *entering = NULL);
 
 // How wide a line may be drawn before it wraps onto the next rows: the
 // display area's width less the left margin and a right margin as wide.

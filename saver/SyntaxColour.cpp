@@ -1,6 +1,9 @@
 #include "saver/SyntaxColour.h"
 #include "platform/Allocate.h"
 
+#include <usp10.h>
+
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -70,51 +73,67 @@ void FreeSyntaxColouring(SaverState *state)
 
 enum {
     LOCAL_RECTS = 64,
+    MAX_RUNS = LINE_BUFFER_SIZE / 2 + 1,   // runs of one class alternate with others
     CLIP_REACH = 1 << 20   // beyond any surface: a run at the line's start or end takes all on that side
 };
 
-// The columns of a class's runs, from the extents of the text.
-struct ClassRuns {
-    int first, last;   // units: the first of the class's first run, the end of its last
-    int count;
-};
-
-static int RunLeft(int x, const int *extents, int i)
+static int ClassAt(const unsigned char *classes, int i)
 {
-    return i == 0 ? x - CLIP_REACH : x + extents[i - 1];
+    return classes[i] < TOKEN_CLASS_COUNT ? (int)classes[i] : (int)TOKEN_PLAIN;
 }
 
-static int RunRight(int x, const int *extents, int end, int units)
+// The next run of a class at or after *start: [*start, *end). False when none is left.
+static bool NextRun(const unsigned char *classes, int units, int tokenClass, int *start, int *end)
 {
-    return end == units ? x + CLIP_REACH : x + extents[end - 1];
+    int i = *start;
+    while (i < units && ClassAt(classes, i) != tokenClass)
+        ++i;
+    if (i == units)
+        return false;
+    int j = i;
+    while (j < units && ClassAt(classes, j) == tokenClass)
+        ++j;
+    *start = i;
+    *end = j;
+    return true;
 }
 
-// The runs of one class as rectangles into rects (room for units of them).
-static int ClassRects(int x, const int *extents, const unsigned char *classes, int units, int tokenClass,
-                      RECT *rects, ClassRuns *runs)
+// Where a run's columns begin and end along the baseline, from the line's
+// start: a run that starts or ends the line reaches past every surface.
+static int RunFrom(const int *edges, int i)
 {
-    int count = 0;
-    runs->first = units;
-    runs->last = 0;
-    for (int i = 0; i < units;) {
-        if (classes[i] != tokenClass) {
-            ++i;
-            continue;
-        }
-        int end = i;
-        while (end < units && classes[end] == tokenClass)
-            ++end;
-        int left = RunLeft(x, extents, i), right = RunRight(x, extents, end, units);
-        if (right > left) {
-            SetRect(&rects[count++], left, -CLIP_REACH, right, CLIP_REACH);
-            if (runs->first == units)
-                runs->first = i;
-            runs->last = end;
-        }
-        i = end;
+    return i == 0 ? -CLIP_REACH : edges[i] - edges[0];
+}
+
+static int RunTo(const int *edges, int end, int units)
+{
+    return end == units ? CLIP_REACH : edges[end] - edges[0];
+}
+
+static bool IsLowSurrogate(WCHAR c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+static bool IsCombiningMark(WCHAR c)
+{
+    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+           (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F) || c == 0x200D;
+}
+
+// Whether GDI draws the text as it reads, each character by its advance,
+// so that a part of it stands where the whole puts it: no script reorders
+// or shapes it, and no mark turns its direction.
+static bool DrawnAsRead(const WCHAR *text, int units)
+{
+    bool plain = true;
+    for (int i = 0; i < units; ++i) {
+        WCHAR c = text[i];
+        if ((c >= 0x200E && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069))
+            return false;
+        plain = plain && c < 0x0300;
     }
-    runs->count = count;
-    return count;
+    return plain || ScriptIsComplex(text, units, SIC_COMPLEX) != S_OK;
 }
 
 static HRGN RegionOf(const RECT *rects, int count)
@@ -134,43 +153,217 @@ static HRGN RegionOf(const RECT *rects, int count)
     return region;
 }
 
-// An upright font draws a part of the line where the whole line puts it, as
-// GDI places glyphs by their advances; a turned one is drawn whole.
-static bool Upright(HDC dc)
+// An upright line, once per class: the part of the line from a unit before
+// the class's first run to a unit after its last (a neighbour's overhang may
+// reach its columns), clipped to its runs' columns. GDI places the glyphs of
+// a part where the whole line puts them, by their advances. One draw takes
+// all of a class's runs: a draw costs far more than the glyphs it draws.
+static void DrawUpright(HDC dc, int x, int y, const WCHAR *text, int units, const unsigned char *classes,
+                        const int *edges, unsigned present, const COLORREF *palette)
 {
-    LOGFONTW font;
-    return GetObjectW(GetCurrentObject(dc, OBJ_FONT), sizeof font, &font) == sizeof font &&
-           font.lfEscapement % 3600 == 0;
+    RECT rects[MAX_RUNS];
+    for (int c = 0; c < TOKEN_CLASS_COUNT; ++c) {
+        if (!(present & (1u << c)))
+            continue;
+        int count = 0, first = units, last = 0;
+        for (int i = 0, end; NextRun(classes, units, c, &i, &end); i = end) {
+            int left = x + RunFrom(edges, i), right = x + RunTo(edges, end, units);
+            if (right <= left)
+                continue;   // a run of no width has no ink
+            SetRect(&rects[count++], left, -CLIP_REACH, right, CLIP_REACH);
+            if (first == units)
+                first = i;
+            last = end;
+        }
+        if (count == 0)
+            continue;
+        SetTextColor(dc, palette[c]);
+        // Whole characters: a part never starts or ends inside one.
+        int from = first > 0 ? first - 1 : 0, to = last < units ? last + 1 : units;
+        while (from > 0 && (IsLowSurrogate(text[from]) || IsCombiningMark(text[from])))
+            --from;
+        while (to < units && (IsLowSurrogate(text[to]) || IsCombiningMark(text[to])))
+            ++to;
+        int partX = x + edges[from] - edges[0];
+        if (count == 1) {
+            ExtTextOutW(dc, partX, y, ETO_CLIPPED, &rects[0], text + from, (UINT)(to - from), NULL);
+            continue;
+        }
+        HRGN region = RegionOf(rects, count);
+        if (!region)
+            continue;
+        SelectClipRgn(dc, region);
+        TextOutW(dc, partX, y, text + from, to - from);
+        SelectClipRgn(dc, NULL);
+        DeleteObject(region);
+    }
 }
 
-// One class's pass: the line, or the part of it from a unit before the
-// class's first run to a unit after its last (a neighbour's overhang may
-// reach its columns), clipped to its columns. One call draws the class
-// whatever its runs: a draw costs far more than the glyphs it draws.
-static void DrawClass(HDC dc, int x, int y, const WCHAR *text, int units, const int *extents, bool upright,
-                      const RECT *rects, const ClassRuns &runs)
+// Where a line's units stand along its baseline from its start, as GDI lays
+// it out: unit i from lefts[i] to rights[i]. The edges serve a line drawn
+// as it reads; a line that a script reorders or shapes (right-to-left
+// text, joined letters) is laid out as Uniscribe lays it out.
+static bool LayUnits(HDC dc, const WCHAR *text, int units, const int *edges, bool asRead, int *lefts, int *rights)
 {
-    int from = 0, to = units;
-    if (upright) {
-        from = runs.first > 0 ? runs.first - 1 : 0;
-        to = runs.last < units ? runs.last + 1 : units;
+    if (asRead) {
+        for (int i = 0; i < units; ++i) {
+            lefts[i] = edges[i] - edges[0];
+            rights[i] = edges[i + 1] - edges[0];
+        }
+        return true;
     }
-    int partX = from > 0 ? x + extents[from - 1] : x;
-    if (runs.count == 1) {
-        ExtTextOutW(dc, partX, y, ETO_CLIPPED, &rects[0], text + from, (UINT)(to - from), NULL);
+    SCRIPT_STRING_ANALYSIS analysis;
+    if (ScriptStringAnalyse(dc, text, units, units * 3 / 2 + 16, -1, SSA_GLYPHS | SSA_FALLBACK, 0, NULL, NULL,
+                            NULL, NULL, NULL, &analysis) != S_OK)
+        return false;
+    bool laid = true;
+    for (int i = 0; i < units && laid; ++i) {
+        int leading, trailing;
+        laid = ScriptStringCPtoX(analysis, i, FALSE, &leading) == S_OK &&
+               ScriptStringCPtoX(analysis, i, TRUE, &trailing) == S_OK;
+        lefts[i] = leading < trailing ? leading : trailing;
+        rights[i] = leading < trailing ? trailing : leading;
+    }
+    ScriptStringFree(&analysis);
+    return laid;
+}
+
+enum { STRIP_BATCH = 128 };
+
+// Stretches along a line's baseline, as strips across it reaching `reach`
+// to either side, gathered into one region a batch at a time.
+struct Strips {
+    int x, y;
+    double cosine, sine;   // the baseline runs along (cos, -sin) on a screen whose y grows down
+    int reach;
+    POINT corners[4 * STRIP_BATCH];
+    INT counts[STRIP_BATCH];
+    int count;
+    HRGN region;
+};
+
+static void FlushStrips(Strips *strips)
+{
+    if (strips->count == 0)
+        return;
+    HRGN batch = CreatePolyPolygonRgn(strips->corners, strips->counts, strips->count, WINDING);
+    strips->count = 0;
+    if (!batch)
+        return;
+    if (!strips->region) {
+        strips->region = batch;
         return;
     }
-    HRGN region = RegionOf(rects, runs.count);
-    if (!region)
+    CombineRgn(strips->region, strips->region, batch, RGN_OR);
+    DeleteObject(batch);
+}
+
+static void AddStrip(Strips *strips, int from, int to)
+{
+    if (to <= from)
         return;
-    SelectClipRgn(dc, region);
-    TextOutW(dc, partX, y, text + from, to - from);
-    SelectClipRgn(dc, NULL);
-    DeleteObject(region);
+    if (strips->count == STRIP_BATCH)
+        FlushStrips(strips);
+    double along[2] = { (double)from, (double)to };
+    double across[2] = { (double)-strips->reach, (double)strips->reach };
+    POINT *p = &strips->corners[4 * strips->count];
+    for (int k = 0; k < 4; ++k) {
+        double a = along[k / 2], b = across[(k + k / 2) % 2];   // (a0, -r) (a0, r) (a1, r) (a1, -r)
+        p[k].x = strips->x + (LONG)floor(a * strips->cosine + b * strips->sine + 0.5);
+        p[k].y = strips->y + (LONG)floor(-a * strips->sine + b * strips->cosine + 0.5);
+    }
+    strips->counts[strips->count++] = 4;
+}
+
+// A class's units as strips: each unit's stretch, those that meet as one,
+// and the line's first and last stretch reaching as far again beyond it.
+static HRGN ClassStrips(Strips *strips, const unsigned char *classes, int units, const int *lefts,
+                        const int *rights, int lineLeft, int lineRight, int tokenClass)
+{
+    strips->region = NULL;
+    strips->count = 0;
+    int from = 0, to = 0;   // the stretch gathered so far
+    for (int i = 0; i < units; ++i) {
+        if (ClassAt(classes, i) != tokenClass)
+            continue;
+        int left = lefts[i] <= lineLeft ? lineLeft - strips->reach : lefts[i];
+        int right = rights[i] >= lineRight ? lineRight + strips->reach : rights[i];
+        if (from < to && left <= to && right >= from) {
+            from = left < from ? left : from;
+            to = right > to ? right : to;
+            continue;
+        }
+        AddStrip(strips, from, to);
+        from = left;
+        to = right;
+    }
+    AddStrip(strips, from, to);
+    FlushStrips(strips);
+    return strips->region;
+}
+
+// A line laid out by its units, whole, once per class, clipped to the
+// class's strips: a turned line, or one that a script reorders or shapes,
+// whose parts would not stand where the whole line puts them. The strips
+// part the surface between the classes, the last taking all that the others
+// left, so that no pixel is drawn twice or missed where two meet. A strip
+// reaches twice the font's height from the baseline: a region on a slant
+// holds a rectangle for each row it spans, so it spans no more rows than the
+// line's ink can.
+static void DrawLaidOut(HDC dc, int x, int y, const WCHAR *text, int units, const unsigned char *classes,
+                        const int *lefts, const int *rights, unsigned present, int escapement,
+                        const COLORREF *palette)
+{
+    Strips strips;
+    const double angle = escapement * (3.14159265358979323846 / 1800.0);
+    strips.x = x;
+    strips.y = y;
+    strips.cosine = cos(angle);
+    strips.sine = sin(angle);
+    TEXTMETRICW metrics;
+    strips.reach = GetTextMetricsW(dc, &metrics) ? 2 * (metrics.tmHeight + metrics.tmOverhang) : (int)CLIP_REACH;
+    int lineLeft = lefts[0], lineRight = rights[0];
+    for (int i = 1; i < units; ++i) {
+        lineLeft = lefts[i] < lineLeft ? lefts[i] : lineLeft;
+        lineRight = rights[i] > lineRight ? rights[i] : lineRight;
+    }
+    RECT surface;
+    if (GetClipBox(dc, &surface) == ERROR)
+        SetRect(&surface, -CLIP_REACH, -CLIP_REACH, CLIP_REACH, CLIP_REACH);
+    HRGN left = CreateRectRgnIndirect(&surface);
+    if (!left)
+        return;
+    for (int c = 0; c < TOKEN_CLASS_COUNT; ++c) {
+        if (!(present & (1u << c)))
+            continue;
+        HRGN mine = left;
+        if (present >> (c + 1)) {   // a later class is present: this one takes its strips of what is left
+            mine = ClassStrips(&strips, classes, units, lefts, rights, lineLeft, lineRight, c);
+            if (!mine)
+                continue;
+            CombineRgn(mine, mine, left, RGN_AND);
+            CombineRgn(left, left, mine, RGN_DIFF);
+        }
+        SetTextColor(dc, palette[c]);
+        SelectClipRgn(dc, mine);
+        TextOutW(dc, x, y, text, units);
+        SelectClipRgn(dc, NULL);
+        if (mine != left)
+            DeleteObject(mine);
+    }
+    DeleteObject(left);
+}
+
+static int Escapement(HDC dc)
+{
+    LOGFONTW font;
+    if (GetObjectW(GetCurrentObject(dc, OBJ_FONT), sizeof font, &font) != sizeof font)
+        return 0;
+    return font.lfEscapement % 3600;
 }
 
 void DrawColouredText(HDC dc, int x, int y, const WCHAR *text, int units, const unsigned char *classes,
-                      const COLORREF palette[TOKEN_CLASS_COUNT])
+                      const int *edges, const COLORREF palette[TOKEN_CLASS_COUNT])
 {
     if (units <= 0)
         return;
@@ -178,27 +371,32 @@ void DrawColouredText(HDC dc, int x, int y, const WCHAR *text, int units, const 
         units = LINE_BUFFER_SIZE;
     unsigned present = 0;
     for (int i = 0; i < units; ++i)
-        present |= 1u << (classes[i] < TOKEN_CLASS_COUNT ? (int)classes[i] : (int)TOKEN_PLAIN);
-    COLORREF previous = GetTextColor(dc);
-    int extents[LINE_BUFFER_SIZE];
+        present |= 1u << ClassAt(classes, i);
+    bool oneClass = (present & (present - 1)) == 0;
+    int measured[LINE_BUFFER_SIZE + 1];
     SIZE size;
-    if ((present & (present - 1)) == 0 || !GetTextExtentExPointW(dc, text, units, 0, NULL, extents, &size)) {
-        int only = TOKEN_PLAIN;   // one class, or no extents to clip by: the line as one colour draws it
-        while ((present & (present - 1)) == 0 && only < TOKEN_CLASS_COUNT && !(present & (1u << only)))
-            ++only;
-        SetTextColor(dc, palette[only < TOKEN_CLASS_COUNT ? only : TOKEN_PLAIN]);
-        TextOutW(dc, x, y, text, units);
-        SetTextColor(dc, previous);
-        return;
+    if (!oneClass && (!edges || edges[units] == edges[0])) {
+        measured[0] = 0;
+        edges = GetTextExtentExPointW(dc, text, units, 0, NULL, measured + 1, &size) ? measured : NULL;
     }
-    bool upright = Upright(dc);
-    RECT rects[LINE_BUFFER_SIZE / 2 + 1];   // runs of one class alternate with others
-    for (int c = 0; c < TOKEN_CLASS_COUNT; ++c) {
-        ClassRuns runs;
-        if (!(present & (1u << c)) || ClassRects(x, extents, classes, units, c, rects, &runs) == 0)
-            continue;
-        SetTextColor(dc, palette[c]);
-        DrawClass(dc, x, y, text, units, extents, upright, rects, runs);
+    COLORREF previous = GetTextColor(dc);
+    if (oneClass || !edges) {
+        // One class, or no extents to clip by: the line as one colour draws it.
+        int only = TOKEN_PLAIN;
+        while (oneClass && !(present & (1u << only)))
+            ++only;
+        SetTextColor(dc, palette[only]);
+        TextOutW(dc, x, y, text, units);
+    } else {
+        int escapement = Escapement(dc);
+        bool asRead = DrawnAsRead(text, units);
+        int lefts[LINE_BUFFER_SIZE], rights[LINE_BUFFER_SIZE];
+        if (escapement == 0 && asRead)
+            DrawUpright(dc, x, y, text, units, classes, edges, present, palette);
+        else if (LayUnits(dc, text, units, edges, asRead, lefts, rights))
+            DrawLaidOut(dc, x, y, text, units, classes, lefts, rights, present, escapement, palette);
+        else
+            TextOutW(dc, x, y, text, units);
     }
     SetTextColor(dc, previous);
 }

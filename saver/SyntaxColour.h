@@ -46,9 +46,12 @@ void FreeSyntaxColouring(SaverState *state);
 
 // Draws units of wide text at (x, y) in dc's font and background mode, each
 // unit in the palette's colour of its class: once per class present, clipped
-// to that class's columns, so that the ink is that of one TextOutW. dc must
-// have no clip region of its own; its text colour is left as it was.
+// to that class's columns, so that the ink is that of one TextOutW. edges:
+// where the text's units start and end in dc's font, unit i from edges[i] to
+// edges[i + 1] (units + 1 of them, any origin), when they were measured
+// already; NULL measures them. dc must have no clip region of its own; its
+// text colour is left as it was.
 void DrawColouredText(HDC dc, int x, int y, const WCHAR *text, int units, const unsigned char *classes,
-                      const COLORREF palette[TOKEN_CLASS_COUNT]);
+                      const int *edges, const COLORREF palette[TOKEN_CLASS_COUNT]);
 
 #endif

@@ -6,6 +6,7 @@
 #include "support/MemorySurface.h"
 
 #include <gtest/gtest.h>
+#include <math.h>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,7 @@ Drawn DrawBoth(const LOGFONTW &font, const std::wstring &text, const std::vector
         if (pass == 0)
             TextOutW(surface.Handle(), x, y, text.c_str(), (int)text.size());
         else
-            DrawColouredText(surface.Handle(), x, y, text.c_str(), (int)text.size(), &classes[0], palette);
+            DrawColouredText(surface.Handle(), x, y, text.c_str(), (int)text.size(), &classes[0], NULL, palette);
         (pass == 0 ? drawn.one : drawn.coloured) = surface.Pixels();
         EXPECT_EQ(palette[TOKEN_PLAIN], GetTextColor(surface.Handle())) << "the text colour is left as it was";
     }
@@ -94,39 +95,125 @@ TEST(SyntaxColour, TheInkOfAColouredLineIsTheInkOfTheLineInOneColour)
     }
 }
 
-// With a font drawn without smoothing, a lit pixel is exactly its colour:
-// each class's columns show that class's colour and no other.
-TEST(SyntaxColour, EachClassShowsItsColourInItsColumns)
+// Right-to-left text and joined letters are laid out by their script: the
+// ink is still that of the line in one colour, upright or turned.
+TEST(SyntaxColour, ALineItsScriptReordersKeepsItsInk)
 {
-    const std::wstring text = L"int x = 12; // c \"s\"";
-    const std::vector<unsigned char> classes = Classes("ttt.....nn..cccccccc");
-    LOGFONTW font = Font(L"IPAGothic", -24, FW_NORMAL, 0, NONANTIALIASED_QUALITY, 0);
+    const std::wstring text = L"x \"\u05e9\u05dc\u05d5\u05dd\" 12 // \u0645\u0631\u062d\u0628\u0627";
     COLORREF palette[TOKEN_CLASS_COUNT];
-    MakePalette(RGB(0, 255, 0), palette);
-    Drawn drawn = DrawBoth(font, text, classes, palette, 10, 20);
-    MemorySurface measure(NULL, 10, 10, &font);
-    std::vector<int> extents(text.size());
-    SIZE size;
-    GetTextExtentExPointW(measure.Handle(), text.c_str(), (int)text.size(), 0, NULL, &extents[0], &size);
-    int seen[TOKEN_CLASS_COUNT] = {};
-    for (int y = 0; y < HEIGHT; ++y) {
-        for (int x = 0; x < WIDTH; ++x) {
-            DWORD pixel = drawn.coloured[(size_t)y * WIDTH + x] & 0xFFFFFF;
-            if (!pixel)
-                continue;
-            size_t unit = 0;
-            while (unit + 1 < text.size() && 10 + extents[unit] <= x)
-                ++unit;
-            COLORREF expected = palette[classes[unit]];
-            DWORD rgb = (DWORD)(GetRValue(expected) << 16 | GetGValue(expected) << 8 | GetBValue(expected));
-            EXPECT_EQ(rgb, pixel) << "x " << x << " y " << y << " unit " << unit;
-            ++seen[classes[unit]];
-            if (rgb != pixel)
-                return;
+    MakePalette(RGB(255, 176, 0), palette);
+    const LOGFONTW fonts[] = {
+        Font(L"DejaVu Sans", -30, FW_NORMAL, 0, ANTIALIASED_QUALITY, 0),
+        Font(L"DejaVu Sans", -20, FW_NORMAL, 1, CLEARTYPE_QUALITY, 300),
+    };
+    for (LOGFONTW font : fonts) {
+        font.lfCharSet = DEFAULT_CHARSET;   // a face with these letters
+        for (const char *letters : { "..ssssss.nn.cccccccc", "..sskkss.nn.cccttccc" }) {
+            const std::vector<unsigned char> classes = Classes(letters);
+            ASSERT_EQ(text.size(), classes.size());
+            Drawn drawn = DrawBoth(font, text, classes, palette, 10, 120);
+            int ink = 0, differ = 0;
+            for (size_t i = 0; i < drawn.one.size(); ++i) {
+                bool one = (drawn.one[i] & 0xFFFFFF) != 0, coloured = (drawn.coloured[i] & 0xFFFFFF) != 0;
+                ink += one;
+                differ += one != coloured;
+            }
+            EXPECT_GT(ink, 200);
+            EXPECT_EQ(0, differ) << letters << ", escapement " << font.lfEscapement;
         }
     }
-    for (int c : { TOKEN_PLAIN, TOKEN_COMMENT, TOKEN_NUMBER, TOKEN_TYPE_NAME })
-        EXPECT_GT(seen[c], 10) << "class " << c;
+}
+
+// Where each unit of text stands along its baseline, [left, right): each
+// character by its advance, in the order shown (logical indices left to
+// right; none: as it reads).
+std::vector<std::pair<int, int>> UnitSpans(const LOGFONTW &font, const std::wstring &text, const int *shown)
+{
+    MemorySurface measure(NULL, 10, 10, &font);
+    std::vector<std::pair<int, int>> spans(text.size());
+    int left = 0;
+    for (size_t k = 0; k < text.size(); ++k) {
+        size_t i = shown ? (size_t)shown[k] : k;
+        SIZE size;
+        GetTextExtentPoint32W(measure.Handle(), &text[i], 1, &size);
+        spans[i] = std::make_pair(left, left + size.cx);
+        left += size.cx;
+    }
+    return spans;
+}
+
+// With a font drawn without smoothing, a lit pixel is exactly its colour:
+// each class's columns show that class's colour and no other: on a turned
+// baseline strips across it, and in right-to-left text where the letters
+// are shown. A pixel by the edge of two is left out where the glyphs'
+// origins are rounded (turned) or a script places them.
+TEST(SyntaxColour, EachClassShowsItsColourInItsColumns)
+{
+    struct Case {
+        const char *name;
+        const wchar_t *text;
+        const char *classes;
+        const int *shown;   // the order of the units on screen, or NULL as they read
+        const wchar_t *face;
+        int height, escapement, x, y;
+        double slack;   // pixels by a unit's edge left out
+    };
+    // The Hebrew and what follows it form one right-to-left run, the
+    // digits in it left to right, as the bidirectional algorithm has it.
+    static const int HEBREW_SHOWN[] = { 0, 1, 2, 18, 17, 16, 15, 14, 13, 12, 11, 9, 10, 8, 7, 6, 5, 4, 3 };
+    const Case cases[] = {
+        { "upright", L"int x = 12; // c \"s\"", "ttt.....nn..cccccccc", NULL, L"IPAGothic", -24, 0, 10, 20, 0 },
+        { "turned a quarter", L"int x = 12; // c \"s\"", "ttt.....nn..cccccccc", NULL, L"IPAGothic", -12, 900, 60, 150, 1 },
+        { "turned at an angle", L"int x = 12; // c \"s\"", "ttt.....nn..cccccccc", NULL, L"IPAGothic", -20, 300, 10, 150, 1 },
+        { "right to left", L"x \"\u05e9\u05dc\u05d5\u05dd\" 12 // \u05e2\u05d5\u05dc\u05dd", "..ssssss.nn.ccccttt",
+          HEBREW_SHOWN, L"DejaVu Sans", -24, 0, 10, 20, 1 },
+    };
+    COLORREF palette[TOKEN_CLASS_COUNT];
+    MakePalette(RGB(0, 255, 0), palette);
+    for (const Case &c : cases) {
+        const std::wstring text = c.text;
+        const std::vector<unsigned char> classes = Classes(c.classes);
+        ASSERT_EQ(text.size(), classes.size()) << c.name;
+        LOGFONTW font = Font(c.face, c.height, FW_NORMAL, 0, NONANTIALIASED_QUALITY, c.escapement);
+        font.lfCharSet = DEFAULT_CHARSET;
+        Drawn drawn = DrawBoth(font, text, classes, palette, c.x, c.y);
+        const std::vector<std::pair<int, int>> spans = UnitSpans(font, text, c.shown);
+        const double angle = c.escapement * 3.14159265358979323846 / 1800;
+        int seen[TOKEN_CLASS_COUNT] = {}, wrong = 0;
+        for (int y = 0; y < HEIGHT; ++y) {
+            for (int x = 0; x < WIDTH; ++x) {
+                DWORD pixel = drawn.coloured[(size_t)y * WIDTH + x] & 0xFFFFFF;
+                if (!pixel)
+                    continue;
+                // How far along the baseline the pixel stands, and the unit
+                // there: the nearest one beyond the line's ends.
+                double along = c.escapement == 0 ? x - c.x : (x + 0.5 - c.x) * cos(angle) - (y + 0.5 - c.y) * sin(angle);
+                size_t unit = 0;
+                double distance = 1e9;
+                for (size_t i = 0; i < spans.size(); ++i) {
+                    double outside = along < spans[i].first ? spans[i].first - along
+                                     : along >= spans[i].second ? along - spans[i].second + 1 : 0;
+                    if (spans[i].second > spans[i].first && outside < distance) {
+                        distance = outside;
+                        unit = i;
+                    }
+                }
+                double edge = along - spans[unit].first < spans[unit].second - along ? along - spans[unit].first
+                                                                                     : spans[unit].second - along;
+                if (distance == 0 && edge < c.slack)
+                    continue;
+                COLORREF expected = palette[classes[unit]];
+                DWORD rgb = (DWORD)(GetRValue(expected) << 16 | GetGValue(expected) << 8 | GetBValue(expected));
+                if (rgb != pixel && wrong++ == 0)
+                    ADD_FAILURE() << c.name << ": x " << x << " y " << y << " unit " << unit << " shows " << std::hex
+                                  << pixel << ", not " << rgb;
+                ++seen[classes[unit]];
+            }
+        }
+        EXPECT_EQ(0, wrong) << c.name << ": pixels in another class's colour";
+        for (int k : { TOKEN_PLAIN, TOKEN_COMMENT, TOKEN_NUMBER, TOKEN_TYPE_NAME })
+            EXPECT_GT(seen[k], 10) << c.name << ", class " << k;
+    }
 }
 
 } // namespace
