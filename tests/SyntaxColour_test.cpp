@@ -95,6 +95,35 @@ TEST(SyntaxColour, TheInkOfAColouredLineIsTheInkOfTheLineInOneColour)
     }
 }
 
+// A wrapped row is drawn with the edges its line was measured with, which
+// start where the row does: the same pixels as the row measured alone.
+TEST(SyntaxColour, ARowDrawnByItsLinesEdgesIsTheRowMeasuredAlone)
+{
+    const std::wstring line = L"if (ready) return \"\u8868\" + 0x1F; // done";
+    const std::vector<unsigned char> lineClasses = Classes("kk.........kkkkkk.sss...nnnn..ccccccc");
+    ASSERT_EQ(line.size(), lineClasses.size());
+    const size_t start = 11;   // the row "return ..."
+    const std::wstring row = line.substr(start);
+    LOGFONTW font = Font(L"IPAGothic", -24, FW_NORMAL, 0, ANTIALIASED_QUALITY, 0);
+    COLORREF palette[TOKEN_CLASS_COUNT];
+    MakePalette(RGB(255, 176, 0), palette);
+    std::vector<int> edges(line.size() + 1, 0);
+    {
+        MemorySurface measure(NULL, 10, 10, &font);
+        SIZE size;
+        GetTextExtentExPointW(measure.Handle(), line.c_str(), (int)line.size(), 0, NULL, &edges[1], &size);
+    }
+    std::vector<DWORD> drawn[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        MemorySurface surface(NULL, WIDTH, HEIGHT, &font);
+        SetBkMode(surface.Handle(), TRANSPARENT);
+        DrawColouredText(surface.Handle(), 10, 40, row.c_str(), (int)row.size(), &lineClasses[start],
+                         pass == 0 ? NULL : &edges[start], palette);
+        drawn[pass] = surface.Pixels();
+    }
+    EXPECT_TRUE(drawn[0] == drawn[1]);
+}
+
 // Right-to-left text and joined letters are laid out by their script: the
 // ink is still that of the line in one colour, upright or turned.
 TEST(SyntaxColour, ALineItsScriptReordersKeepsItsInk)
