@@ -7,6 +7,14 @@
 #include <stdlib.h>
 #include <string.h>
 
+// The file's language, its words at hand.
+static void TakeLanguage(SyntaxColouring *colouring, const SourceLanguage *language)
+{
+    colouring->language = language;
+    if (language && colouring->words.language != language)
+        IndexWords(language, &colouring->words);
+}
+
 void StartFileColouring(SaverState *state, const WCHAR *path)
 {
     SyntaxColouring *colouring = state->syntaxColouring;
@@ -17,7 +25,7 @@ void StartFileColouring(SaverState *state, const WCHAR *path)
     }
     if (!colouring)
         colouring = state->syntaxColouring = (SyntaxColouring *)AllocateZeroedOrExit(1, sizeof(SyntaxColouring));
-    colouring->language = LanguageOfName(path);
+    TakeLanguage(colouring, LanguageOfName(path));
     colouring->awaitsShebang = !colouring->language && NameWantsShebang(path);
     StartLexState(&colouring->lex);
 }
@@ -29,13 +37,13 @@ const unsigned char *ColourPiece(SaverState *state, const WCHAR *wide, int units
         return NULL;
     if (colouring->awaitsShebang) {
         colouring->awaitsShebang = 0;
-        colouring->language = LanguageOfShebang(wide, units);
+        TakeLanguage(colouring, LanguageOfShebang(wide, units));
     }
     if (!colouring->language)
         return NULL;
     if (units > LINE_BUFFER_SIZE)
         units = LINE_BUFFER_SIZE;
-    LexPiece(colouring->language, &colouring->lex, wide, units, colouring->pieceClasses, lineEnds);
+    LexPiece(colouring->language, &colouring->lex, wide, units, colouring->pieceClasses, lineEnds, &colouring->words);
     return colouring->pieceClasses;
 }
 

@@ -17,6 +17,7 @@ struct SyntaxColouring {
     const SourceLanguage *language;   // NULL: the file is drawn in one colour
     int awaitsShebang;                // the first line is to name the language
     LexState lex;
+    LexWords words;                   // the language's words, built when the language changes
     // A band copies a slot's bytes' worth of classes from a row's start: room
     // for that past the rows' text, though only the row's units are used.
     unsigned char rowClasses[ROWS_TEXT_UNITS + LINE_BUFFER_SIZE];

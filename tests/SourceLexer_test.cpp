@@ -9,6 +9,9 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <ctype.h>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,17 +36,24 @@ std::string Letters(const unsigned char *classes, int units)
     return letters;
 }
 
-// Each line lexed whole, in turn, from a fresh state.
+// Each line lexed whole, in turn, from a fresh state; the same whether the
+// language's words are looked up in their table or read in their lists.
 std::vector<std::string> LexLines(const SourceLanguage *language, const std::vector<std::string> &lines)
 {
-    LexState state;
+    static LexWords words;
+    IndexWords(language, &words);
+    EXPECT_TRUE(words.language == language) << "the words fit their table";
+    LexState state, indexed;
     StartLexState(&state);
+    StartLexState(&indexed);
     std::vector<std::string> classes;
     for (const std::string &line : lines) {
         std::wstring wide = FromTable(line);
-        std::vector<unsigned char> out(wide.size() + 1, 0xEE);
+        std::vector<unsigned char> out(wide.size() + 1, 0xEE), byIndex(out);
         LexPiece(language, &state, wide.c_str(), (int)wide.size(), &out[0], 1);
+        LexPiece(language, &indexed, wide.c_str(), (int)wide.size(), &byIndex[0], 1, &words);
         classes.push_back(Letters(&out[0], (int)wide.size()));
+        EXPECT_EQ(classes.back(), Letters(&byIndex[0], (int)wide.size())) << line << " (the words looked up)";
     }
     return classes;
 }
@@ -216,6 +226,47 @@ TEST(SourceLexer, ALineInPiecesLexesAsTheWholeLine)
         LexPiece(cpp, &state, next.c_str(), (int)next.size(), after, 1);
         EXPECT_EQ("....n.", Letters(after, (int)next.size())) << "cut at " << cut;
     }
+}
+
+// Every word of every language's lists, and the same word in another case
+// and one letter longer, is classed alike looked up in the table as read in
+// the lists.
+TEST(SourceLanguages, EveryListedWordIsFoundInTheLanguagesTable)
+{
+    const char *const *extensions;
+    int count = SourceKindExtensions(&extensions);
+    std::set<const SourceLanguage *> languages;
+    for (int i = 0; i < count; ++i)
+        languages.insert(LanguageOfName(Widen(std::string("a.") + extensions[i]).c_str()));
+    languages.erase(NULL);
+    ASSERT_GT(languages.size(), 30u);
+    static LexWords words;
+    int looked = 0;
+    for (const SourceLanguage *language : languages) {
+        IndexWords(language, &words);
+        ASSERT_TRUE(words.language == language) << language->name << ": its words fit the table";
+        for (const char *list : { language->keywords, language->types, language->stringPrefixes }) {
+            std::istringstream listed(list ? list : "");
+            for (std::string word; listed >> word;) {
+                std::string upper = word, longer = word + "q";
+                for (char &c : upper)
+                    c = (char)toupper((unsigned char)c);
+                for (const std::string &line : { word, upper, longer, word + " " + word + "\"s\"" }) {
+                    std::wstring wide = Widen(line);
+                    std::vector<unsigned char> read(wide.size() + 1), found(wide.size() + 1);
+                    LexState a, b;
+                    StartLexState(&a);
+                    StartLexState(&b);
+                    LexPiece(language, &a, wide.c_str(), (int)wide.size(), &read[0], 1);
+                    LexPiece(language, &b, wide.c_str(), (int)wide.size(), &found[0], 1, &words);
+                    EXPECT_EQ(Letters(&read[0], (int)wide.size()), Letters(&found[0], (int)wide.size()))
+                        << language->name << ": " << line;
+                    ++looked;
+                }
+            }
+        }
+    }
+    EXPECT_GT(looked, 4000);
 }
 
 TEST(SourceLanguages, EveryNameTheSourceKindTakesHasALanguageAndTextHasNone)

@@ -19,8 +19,16 @@ enum {
 
 enum { WORD_SIZE = 32 };
 
+// The lists a word may be in (ListedWord.lists).
+enum {
+    IN_KEYWORDS = 1,
+    IN_TYPES = 2,
+    IN_STRING_PREFIXES = 4
+};
+
 struct Lexer {
     const SourceLanguage *language;
+    const LexWords *words;   // the language's words, or NULL: the lists are read
     LexState *state;
     const WCHAR *text;
     int units;
@@ -102,36 +110,83 @@ WCHAR EscapeOf(const SourceLanguage *language)
     return language->escape ? (WCHAR)language->escape : L'\\';
 }
 
-// Whether the blank-separated list holds the word text[from, to).
-bool ListHolds(const char *list, const Lexer *lexer, int from, int to)
+// The word text[from, to) as its list would spell it (folded to lower case
+// in a language of any case) into word: false when no list can hold it.
+bool SpellWord(const Lexer *lexer, int from, int to, char word[WORD_SIZE])
 {
     int length = to - from;
-    if (!list || length <= 0 || length >= WORD_SIZE)
+    if (length <= 0 || length >= WORD_SIZE)
         return false;
     bool fold = (lexer->language->flags & LEX_CASE_FOLD) != 0;
-    char word[WORD_SIZE];
     for (int k = 0; k < length; ++k) {
         WCHAR c = lexer->text[from + k];
         if (c >= 0x80)
             return false;
         word[k] = (char)(fold ? FoldedUnit(c) : c);
     }
+    return true;
+}
+
+bool SameWord(const char *listed, const char *word, int length, bool fold)
+{
+    int k = 0;
+    while (k < length && (fold ? (char)FoldedUnit((WCHAR)(unsigned char)listed[k]) : listed[k]) == word[k])
+        ++k;
+    return k == length;
+}
+
+// Whether the blank-separated list holds the word, as spelt.
+bool ListHolds(const char *list, const char *word, int length, bool fold)
+{
+    if (!list)
+        return false;
     for (const char *p = list; *p;) {
         while (*p == ' ')
             ++p;
         const char *end = p;
         while (*end && *end != ' ')
             ++end;
-        if (end - p == length) {
-            int k = 0;
-            while (k < length && (fold ? (char)FoldedUnit((WCHAR)(unsigned char)p[k]) : p[k]) == word[k])
-                ++k;
-            if (k == length)
-                return true;
-        }
+        if (end - p == length && SameWord(p, word, length, fold))
+            return true;
         p = end;
     }
     return false;
+}
+
+unsigned WordHash(const char *word, int length, bool fold)
+{
+    unsigned hash = 2166136261u;   // FNV-1a
+    for (int k = 0; k < length; ++k) {
+        char c = fold ? (char)FoldedUnit((WCHAR)(unsigned char)word[k]) : word[k];
+        hash = (hash ^ (unsigned char)c) * 16777619u;
+    }
+    return hash;
+}
+
+// The slot of the word, as spelt, in the table, or the free one where it would go.
+unsigned SlotOf(const LexWords *words, const char *word, int length, bool fold)
+{
+    unsigned slot = WordHash(word, length, fold) % LEX_WORD_SLOTS;
+    while (words->slots[slot].text &&
+           !(words->slots[slot].length == length && SameWord(words->slots[slot].text, word, length, fold)))
+        slot = (slot + 1) % LEX_WORD_SLOTS;
+    return slot;
+}
+
+// Whether the word text[from, to) is in the lists of `lists`.
+bool InList(const Lexer *lexer, int lists, int from, int to)
+{
+    const SourceLanguage *language = lexer->language;
+    char word[WORD_SIZE];
+    if (!SpellWord(lexer, from, to, word))
+        return false;
+    int length = to - from;
+    bool fold = (language->flags & LEX_CASE_FOLD) != 0;
+    if (lexer->words)
+        return (lexer->words->slots[SlotOf(lexer->words, word, length, fold)].lists & lists) != 0;
+    return ((lists & IN_KEYWORDS) && ListHolds(language->keywords, word, length, fold)) ||
+           ((lists & IN_TYPES) && ListHolds(language->types, word, length, fold)) ||
+           ((lists & IN_STRING_PREFIXES) && ListHolds(language->stringPrefixes, word, length, fold));
 }
 
 int WordEnd(const Lexer *lexer, int i)
@@ -421,7 +476,7 @@ int LexNumber(Lexer *lexer, int i)
 
 bool IsTypeName(const Lexer *lexer, int from, int to)
 {
-    if (ListHolds(lexer->language->types, lexer, from, to))
+    if (InList(lexer, IN_TYPES, from, to))
         return true;
     if (!(lexer->language->flags & LEX_CAPITAL_TYPES) || lexer->text[from] < L'A' || lexer->text[from] > L'Z')
         return false;
@@ -437,7 +492,7 @@ int LexWord(Lexer *lexer, int i)
     const SourceLanguage *language = lexer->language;
     int end = WordEnd(lexer, i);
     WCHAR next = At(lexer, end);
-    if (ListHolds(language->stringPrefixes, lexer, i, end)) {
+    if (InList(lexer, IN_STRING_PREFIXES, i, end)) {
         WCHAR last = lexer->text[end - 1];
         if ((language->flags & LEX_RAW_CPP) && (last == L'R') && next == L'"') {
             int j = OpenCppRaw(lexer, i, end);
@@ -456,7 +511,7 @@ int LexWord(Lexer *lexer, int i)
         }
     }
     int tokenClass = TOKEN_PLAIN;
-    if (ListHolds(language->keywords, lexer, i, end))
+    if (InList(lexer, IN_KEYWORDS, i, end))
         tokenClass = TOKEN_KEYWORD;
     else if (IsTypeName(lexer, i, end))
         tokenClass = TOKEN_TYPE_NAME;
@@ -773,10 +828,55 @@ void StartLexState(LexState *state)
     state->lineStart = 1;
 }
 
-void LexPiece(const SourceLanguage *language, LexState *state, const WCHAR *text, int units,
-              unsigned char *classes, int lineEnds)
+// Adds a list's words to the table; false when the table would be more than
+// half full, so that a search soon meets a free slot.
+static bool IndexList(LexWords *words, const char *list, int inList, bool fold, int *count)
 {
-    Lexer lexer = { language, state, text, units, classes, lineEnds, -1 };
+    for (const char *p = list; p && *p;) {
+        while (*p == ' ')
+            ++p;
+        const char *end = p;
+        while (*end && *end != ' ')
+            ++end;
+        int length = (int)(end - p);
+        if (length > 0 && length < WORD_SIZE) {
+            char word[WORD_SIZE];
+            for (int k = 0; k < length; ++k)
+                word[k] = fold ? (char)FoldedUnit((WCHAR)(unsigned char)p[k]) : p[k];
+            ListedWord *slot = &words->slots[SlotOf(words, word, length, fold)];
+            if (!slot->text) {
+                if (++*count > LEX_WORD_SLOTS / 2)
+                    return false;
+                slot->text = p;
+                slot->length = (unsigned char)length;
+            }
+            slot->lists |= (unsigned char)inList;
+        }
+        p = end;
+    }
+    return true;
+}
+
+void IndexWords(const SourceLanguage *language, LexWords *words)
+{
+    memset(words, 0, sizeof *words);
+    if (!language)
+        return;
+    bool fold = (language->flags & LEX_CASE_FOLD) != 0;
+    int count = 0;
+    if (IndexList(words, language->keywords, IN_KEYWORDS, fold, &count) &&
+        IndexList(words, language->types, IN_TYPES, fold, &count) &&
+        IndexList(words, language->stringPrefixes, IN_STRING_PREFIXES, fold, &count))
+        words->language = language;
+    else
+        memset(words, 0, sizeof *words);
+}
+
+void LexPiece(const SourceLanguage *language, LexState *state, const WCHAR *text, int units,
+              unsigned char *classes, int lineEnds, const LexWords *words)
+{
+    Lexer lexer = { language, words && words->language == language ? words : NULL, state, text, units, classes,
+                    lineEnds, -1 };
     if (units > 0)
         memset(classes, TOKEN_PLAIN, (size_t)units);
     int i = 0;

@@ -99,10 +99,30 @@ struct LexState {
 // A fresh file.
 void StartLexState(LexState *state);
 
+// The words of a language's lists (keywords, types, string prefixes) in a
+// table found by a word's hash, so that a name is looked up, not read
+// against every word of every list.
+enum { LEX_WORD_SLOTS = 512 };
+struct ListedWord {
+    const char *text;        // in its list, as long as length; NULL: a free slot
+    unsigned char length;
+    unsigned char lists;     // LEX_IN_* of SourceLexer.cpp's lists
+};
+struct LexWords {
+    const SourceLanguage *language;   // whose words these are; NULL when they are not held
+    ListedWord slots[LEX_WORD_SLOTS];
+};
+
+// The words of a language's lists into words; words->language stays NULL
+// when they do not fit (then a name is read against the lists).
+void IndexWords(const SourceLanguage *language, LexWords *words);
+
 // The class of each of units of text (UTF-16) into classes: the next piece of
 // the file's current line, or its first. lineEnds: the piece ends its line.
+// words: the language's words as IndexWords holds them, or NULL; either way
+// the classes are the same.
 void LexPiece(const SourceLanguage *language, LexState *state, const WCHAR *text, int units,
-              unsigned char *classes, int lineEnds);
+              unsigned char *classes, int lineEnds, const LexWords *words = NULL);
 
 // The language of a file by its name (no folder needed, any case): by its
 // extension, or its whole name (Makefile). NULL when its name names none: a
