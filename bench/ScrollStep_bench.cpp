@@ -29,10 +29,14 @@
 //                            scroller reads and breaks it / drawing those rows
 //                            once into the surface
 //   ratio ColourStep         a ScrollStep over the source file under the syntax
-//                            colours / under effect 0, the two in turn
+//                            colours / under effect 0
 //   ratio ColourLineEntry    the steps at which a line enters the ring (read,
 //                            lexed, drawn into its band) under the syntax colours
 //                            / the same steps under effect 0
+//                            (two records show the file side by side, one under
+//                            each effect, stepped in turn, so that the two
+//                            steps of a pair are timed a moment apart; the
+//                            records change effects each round)
 //
 // The blit is GetDC, BitBlt of the whole surface and ReleaseDC, as a frame
 // reaches the window. A tick copies one frame from the lines drawn as they
@@ -292,32 +296,46 @@ double TimeDrawing(const std::vector<std::string> &rows)
     return seconds;
 }
 
-// Shows the file under an effect, with the ring made anew for it as a run makes it.
-void ShowUnder(const std::string &path, int effect)
+// Shows the file in the record under an effect, with the ring made anew for
+// it as a run makes it, the ring full.
+void ShowUnder(SaverState *state, const std::string &path, int effect)
 {
-    SaverState *state = GetSaverState();
     state->effect = effect;
     StartRing(state, LINES_AT_MARGIN);
-    ShowOnly(path);
+    OpenLibrary({ path }, state);
+    for (int i = 0; i < (state->slotCount + 1) * (LinePitch(state) + 1); ++i)
+        ScrollStep(state);
 }
 
-// Seconds per step at which a line enters the ring: the step at the last
-// offset of a pitch turns the ring and draws the next line.
-double TimeLineEntries(int entries)
+// Seconds per step of each record, stepped in turn, the first of a pair
+// taking turns: all of them, and those at which a line enters the ring (the
+// step at the last offset of a pitch turns the ring and draws the next
+// line), until each record has had as many lines enter.
+struct PairedSteps {
+    double step[2], entry[2];
+};
+
+PairedSteps TimePairedSteps(SaverState *const records[2], int entries)
 {
-    SaverState *state = GetSaverState();
-    double total = 0;
-    for (int entered = 0; entered < entries;) {
-        if (state->scrollOffset == RingPitch(state)) {
+    double steps[2] = { 0, 0 }, entering[2] = { 0, 0 };
+    int entered[2] = { 0, 0 }, stepCount = 0;
+    for (; entered[0] < entries || entered[1] < entries; ++stepCount) {
+        for (int k = 0; k < 2; ++k) {
+            int r = (stepCount + k) % 2;
+            bool entry = records[r]->scrollOffset == RingPitch(records[r]);
             double start = Now();
-            ScrollStep(state);
-            total += Now() - start;
-            ++entered;
-        } else {
-            ScrollStep(state);
+            ScrollStep(records[r]);
+            double seconds = Now() - start;
+            steps[r] += seconds;
+            if (entry) {
+                entering[r] += seconds;
+                ++entered[r];
+            }
         }
     }
-    return total / entries;
+    PairedSteps paired = { { steps[0] / stepCount, steps[1] / stepCount },
+                           { entering[0] / entered[0], entering[1] / entered[1] } };
+    return paired;
 }
 
 } // namespace
@@ -402,16 +420,22 @@ int main()
         japaneseLines.push_back(TimeReading(japanesePath, true));
         eucJpLines.push_back(TimeReading(eucJpPath, true));
     }
-    std::vector<double> colourStep, plainStep, colourEntry, plainEntry;
-    for (int round = 0; round < ROUNDS; ++round) {
-        ShowUnder(path, 0);
-        plainStep.push_back(TimeSteps(FRAMES));
-        plainEntry.push_back(TimeLineEntries(120));
-        ShowUnder(path, EFFECT_SYNTAX_COLOURS);
-        colourStep.push_back(TimeSteps(FRAMES));
-        colourEntry.push_back(TimeLineEntries(120));
+    // Two records of their own on the same window, one under each effect,
+    // the effects changing places each round.
+    static SaverState first, second;
+    InitSaver(&first, window.Handle());
+    InitSaver(&second, window.Handle());
+    std::vector<double> colourStep, colourEntry;
+    for (int round = 0; round < 3 * ROUNDS; ++round) {
+        SaverState *const records[2] = { round % 2 ? &second : &first, round % 2 ? &first : &second };
+        ShowUnder(records[0], path, 0);
+        ShowUnder(records[1], path, EFFECT_SYNTAX_COLOURS);
+        PairedSteps paired = TimePairedSteps(records, 60);
+        colourStep.push_back(paired.step[1] / paired.step[0]);
+        colourEntry.push_back(paired.entry[1] / paired.entry[0]);
     }
-    ShowUnder(path, 0);
+    FreeSaver(&first);
+    FreeSaver(&second);
     double base = Median(blit);
     printf("ratio ScrollStep %.3f\n", Median(step) / base);
     printf("ratio ScrollerTickSpeed10 %.3f\n", Median(speed10) / base);
@@ -423,8 +447,8 @@ int main()
     printf("ratio ReadLineUtf8 %.3f\n", Median(utf8Lines) / Median(fgetsLines));
     printf("ratio LongLineStep %.3f\n", Median(longStep) / Median(shortStep));
     printf("ratio BreakToDraw %.3f\n", Median(breaking) / Median(drawing));
-    printf("ratio ColourStep %.3f\n", Median(colourStep) / Median(plainStep));
-    printf("ratio ColourLineEntry %.3f\n", Median(colourEntry) / Median(plainEntry));
+    printf("ratio ColourStep %.3f\n", Median(colourStep));
+    printf("ratio ColourLineEntry %.3f\n", Median(colourEntry));
     printf("ratio ReadLineJapanese %.3f\n", Median(japaneseLines) / Median(fgetsJapanese));
     printf("ratio EucJpToCp932Read %.3f\n", Median(eucJpLines) / Median(japaneseLines));
     printf("ratio Latin1ToCp932Read %.3f\n", Median(latin1Lines) / Median(cp932Lines));

@@ -6,9 +6,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-void PutLibrary(const std::vector<std::string> &paths)
+void PutLibrary(const std::vector<std::string> &paths, SaverState *state)
 {
-    SaverState *state = GetSaverState();
     FreeStringArray(state->fileList, state->fileCount);
     state->fileList = (WCHAR **)calloc((paths.size() / 1024 + 1) * 1024, sizeof(WCHAR *));
     for (size_t i = 0; i < paths.size(); ++i)
@@ -17,9 +16,8 @@ void PutLibrary(const std::vector<std::string> &paths)
     state->fileIndex = 0;
 }
 
-void OpenLibrary(const std::vector<std::string> &paths)
+void OpenLibrary(const std::vector<std::string> &paths, SaverState *state)
 {
-    PutLibrary(paths);
-    SaverState *state = GetSaverState();
+    PutLibrary(paths, state);
     state->fileState = OpenCurrentFile(state) ? Reading : NeedFile;
 }
