@@ -403,8 +403,10 @@ void DrawColouredText(HDC dc, int x, int y, const WCHAR *text, int units, const 
             DrawUpright(dc, x, y, text, units, classes, edges, present, palette);
         else if (LayUnits(dc, text, units, edges, asRead, lefts, rights))
             DrawLaidOut(dc, x, y, text, units, classes, lefts, rights, present, escapement, palette);
-        else
+        else {
+            SetTextColor(dc, palette[TOKEN_PLAIN]);   // not laid out: in one colour
             TextOutW(dc, x, y, text, units);
+        }
     }
     SetTextColor(dc, previous);
 }
