@@ -118,17 +118,6 @@ static int RunTo(const int *edges, int end, int units)
     return end == units ? CLIP_REACH : edges[end] - edges[0];
 }
 
-static bool IsLowSurrogate(WCHAR c)
-{
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
-static bool IsCombiningMark(WCHAR c)
-{
-    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
-           (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F) || c == 0x200D;
-}
-
 // Whether GDI draws the text as it reads, each character by its advance,
 // so that a part of it stands where the whole puts it: no script reorders
 // or shapes it, and no mark turns its direction.
@@ -186,12 +175,7 @@ static void DrawUpright(HDC dc, int x, int y, const WCHAR *text, int units, cons
         if (count == 0)
             continue;
         SetTextColor(dc, palette[c]);
-        // Whole characters: a part never starts or ends inside one.
         int from = first > 0 ? first - 1 : 0, to = last < units ? last + 1 : units;
-        while (from > 0 && (IsLowSurrogate(text[from]) || IsCombiningMark(text[from])))
-            --from;
-        while (to < units && (IsLowSurrogate(text[to]) || IsCombiningMark(text[to])))
-            ++to;
         int partX = x + edges[from] - edges[0];
         if (count == 1) {
             ExtTextOutW(dc, partX, y, ETO_CLIPPED, &rects[0], text + from, (UINT)(to - from), NULL);
