@@ -136,20 +136,29 @@ bool SameWord(const char *listed, const char *word, int length, bool fold)
 }
 
 // Whether the blank-separated list holds the word, as spelt.
+// The next word of a blank-separated list at or after *at, and its length;
+// *at moves past it. NULL when the list has no more.
+const char *NextListed(const char **at, int *length)
+{
+    const char *p = *at;
+    while (p && *p == ' ')
+        ++p;
+    if (!p || !*p)
+        return NULL;
+    const char *end = p;
+    while (*end && *end != ' ')
+        ++end;
+    *length = (int)(end - p);
+    *at = end;
+    return p;
+}
+
 bool ListHolds(const char *list, const char *word, int length, bool fold)
 {
-    if (!list)
-        return false;
-    for (const char *p = list; *p;) {
-        while (*p == ' ')
-            ++p;
-        const char *end = p;
-        while (*end && *end != ' ')
-            ++end;
-        if (end - p == length && SameWord(p, word, length, fold))
+    int listedLength;
+    for (const char *listed; (listed = NextListed(&list, &listedLength)) != NULL;)
+        if (listedLength == length && SameWord(listed, word, length, fold))
             return true;
-        p = end;
-    }
     return false;
 }
 
@@ -832,14 +841,9 @@ void StartLexState(LexState *state)
 // half full, so that a search soon meets a free slot.
 static bool IndexList(LexWords *words, const char *list, int inList, bool fold, int *count)
 {
-    for (const char *p = list; p && *p;) {
-        while (*p == ' ')
-            ++p;
-        const char *end = p;
-        while (*end && *end != ' ')
-            ++end;
-        int length = (int)(end - p);
-        if (length > 0 && length < WORD_SIZE) {
+    int length;
+    for (const char *p; (p = NextListed(&list, &length)) != NULL;) {
+        if (length < WORD_SIZE) {
             char word[WORD_SIZE];
             for (int k = 0; k < length; ++k)
                 word[k] = fold ? (char)FoldedUnit((WCHAR)(unsigned char)p[k]) : p[k];
@@ -852,7 +856,6 @@ static bool IndexList(LexWords *words, const char *list, int inList, bool fold, 
             }
             slot->lists |= (unsigned char)inList;
         }
-        p = end;
     }
     return true;
 }
